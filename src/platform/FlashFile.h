@@ -17,9 +17,6 @@ public:
     // never touched.
     static FlashFile Open(const std::filesystem::path& path);
 
-    // Creates (or empties) a file for reading and writing.
-    static FlashFile Create(const std::filesystem::path& path);
-
     FlashFile(FlashFile&& other) noexcept;
     FlashFile& operator=(FlashFile&&) = delete;
     FlashFile(const FlashFile&) = delete;
@@ -38,20 +35,22 @@ public:
     // "I/O error 131". Nothing is written when the range is refused.
     void WriteInside(std::int64_t position, std::span<const std::uint8_t> data) const;
 
-    // Reads up to out.size() bytes from the current position; returns the count.
-    std::size_t ReadSome(std::span<std::uint8_t> out) const;
-    // Writes data at the current position; returns the count written.
-    std::size_t WriteSome(std::span<const std::uint8_t> data) const;
-
 private:
+    friend std::int64_t SaveFlashCopy(const std::filesystem::path&, const std::filesystem::path&, std::int64_t,
+                                      std::span<const std::uint8_t>);
     explicit FlashFile(int fd) : fd_(fd) {}
     int fd_ = -1;
 };
 
-// Copies the whole of source into a new (or emptied) target in blocks of
-// 65,536 bytes. A short write ends the copy and is reported as "Disk full";
-// a target already created stays as the copy left it.
-void CopyFlashFile(const std::filesystem::path& source, const std::filesystem::path& target);
+// Makes target a copy of source with window written at windowAt, in one
+// step: the copy goes into a hidden temporary file beside target (".bitloom-"
+// and target's name), which is flushed and then takes target's place. Whatever
+// fails (the source, a full disk, no rights, a window outside the copy), the
+// temporary file is removed and target stays exactly as it was; a process killed
+// on the way leaves the old target or the whole new one. A replaced target keeps
+// its permissions. Returns the number of bytes copied.
+std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::filesystem::path& target,
+                           std::int64_t windowAt, std::span<const std::uint8_t> window);
 
 // True when both paths name the same existing file.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

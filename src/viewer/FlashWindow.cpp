@@ -49,4 +49,20 @@ void WriteWindow(ViewState& state)
                      std::span(state.WindowBuffer.data(), static_cast<std::size_t>(n)));
 }
 
+void SaveWindowAs(ViewState& state, const std::filesystem::path& target)
+{
+    // Copying a file onto itself would empty it first: that is a plain Save.
+    if (SameFile(target, state.FlashPath)) {
+        WriteWindow(state);
+        return;
+    }
+    const std::int64_t n = CheckedWindowBytes(state);
+    GrowWindowBuffer(state, n);
+    const std::int64_t copied =
+        SaveFlashCopy(state.FlashPath, target, WindowAddress(state, state.StepOffset),
+                      std::span<const std::uint8_t>(state.WindowBuffer.data(), static_cast<std::size_t>(n)));
+    state.FlashPath = target;
+    state.FlashSize = copied;
+}
+
 } // namespace bitloom

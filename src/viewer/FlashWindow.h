@@ -25,4 +25,10 @@ void ReadWindow(ViewState& state, std::int32_t offset);
 // inside the dump; nothing is written otherwise.
 void WriteWindow(ViewState& state);
 
+// Save as: the dump becomes a copy at target with the window written into it,
+// all in one step, so a failure leaves target as it was and the state unchanged.
+// A target that is the open dump itself gets a plain WriteWindow. On success
+// FlashPath names target and FlashSize is the size of what was copied.
+void SaveWindowAs(ViewState& state, const std::filesystem::path& target);
+
 } // namespace bitloom

@@ -5,7 +5,6 @@
 #include "info/uHelp.h"
 #include "info/uHistory.h"
 #include "platform/AddressFormat.h"
-#include "platform/FlashFile.h"
 #include "platform/FormFont.h"
 #include "platform/IntConv.h"
 #include "platform/LengthLimit.h"
@@ -239,14 +238,8 @@ void TForm1::N2aClick()
                                                               QStringLiteral("bin")});
     if (!chosen)
         return;
-    const std::filesystem::path target = ToPath(*chosen);
-    // Copying a file onto itself would empty it first: that is a plain Save.
-    if (!SameFile(target, state_.FlashPath)) {
-        CopyFlashFile(state_.FlashPath, target);
-        state_.FlashPath = target;
-        UpdateTitle();
-    }
-    N3aClick();
+    SaveWindowAs(state_, ToPath(*chosen));
+    UpdateTitle();
 }
 
 // ---- Geometry and drawing --------------------------------------------------

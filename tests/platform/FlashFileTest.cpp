@@ -58,31 +58,12 @@ TEST(FlashFile, WritesOnlyInsideTheFileAndNeverLengthensIt)
     EXPECT_THAT(ReadBytes(dir / "f.bin"), ::testing::ElementsAre(0, 0, 0xAA, 0xBB));
 }
 
-TEST(FlashFile, CopyMakesAByteForByteCopyAndReplacesAnOldTarget)
+TEST(FlashFile, SameFileTellsOneFileUnderTwoNames)
 {
     TempDir dir;
-    const auto bytes = CountingBytes(200000); // more than three copy blocks
-    WriteBytes(dir / "a.bin", bytes);
-    WriteBytes(dir / "b.bin", std::vector<std::uint8_t>(300000, 7));
-    bitloom::CopyFlashFile(dir / "a.bin", dir / "b.bin");
-    EXPECT_EQ(ReadBytes(dir / "b.bin"), bytes);
+    WriteBytes(dir / "a.bin", {1});
+    WriteBytes(dir / "b.bin", {1});
     EXPECT_TRUE(bitloom::SameFile(dir / "a.bin", dir / "." / "a.bin"));
     EXPECT_FALSE(bitloom::SameFile(dir / "a.bin", dir / "b.bin"));
     EXPECT_FALSE(bitloom::SameFile(dir / "a.bin", dir / "none.bin"));
-}
-
-TEST(FlashFile, CopyFromAMissingSourceCreatesNothing)
-{
-    TempDir dir;
-    EXPECT_EQ(ErrorOf([&] { bitloom::CopyFlashFile(dir / "none.bin", dir / "t.bin"); }), "File not found");
-    EXPECT_FALSE(std::filesystem::exists(dir / "t.bin"));
-}
-
-TEST(FlashFile, ShortWriteDuringACopyIsReportedAsDiskFull)
-{
-    TempDir dir;
-    WriteBytes(dir / "a.bin", CountingBytes(100));
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "/dev/full is not available";
-    EXPECT_EQ(ErrorOf([&] { bitloom::CopyFlashFile(dir / "a.bin", "/dev/full"); }), "Disk full");
 }

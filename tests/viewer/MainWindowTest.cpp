@@ -219,6 +219,37 @@ TEST_F(MainWindowTest, SaveAsIntoAMissingFolderKeepsTheOpenDump)
     EXPECT_EQ(form().windowTitle(), "Bitloom v4.02 - [d.bin  size=000040h]");
 }
 
+TEST_F(MainWindowTest, SaveAsShowsTheSizeOfWhatWasCopied)
+{
+    WriteBytes(dir / "d.bin", CountingBytes(256));
+    OpenDump(dir / "d.bin");
+    std::filesystem::resize_file(dir / "d.bin", 100); // shrunk on disk since Open
+    rec.fileAnswers.push_back(ToQString(dir / "copy.bin"));
+    ui().N2->trigger();
+    ASSERT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
+    EXPECT_EQ(ReadBytes(dir / "copy.bin"), CountingBytes(100));
+    EXPECT_EQ(form().windowTitle(), "Bitloom v4.02 - [copy.bin  size=000064h]");
+}
+
+TEST_F(MainWindowTest, SaveAsWhoseWindowLiesPastTheEndWritesNothing)
+{
+    WriteBytes(dir / "d.bin", CountingBytes(10));
+    WriteBytes(dir / "copy.bin", {1, 2, 3});
+    OpenDump(dir / "d.bin");
+    SetSizes("8", "8", "1");
+    ui().Button1->click();
+    ui().Button7->click();
+    ui().Button7->click();
+    ui().Button7->click(); // offset 3: 8 bytes would reach 11
+    rec.errors.clear();
+    rec.fileAnswers.push_back(ToQString(dir / "copy.bin"));
+    ui().N2->trigger();
+    EXPECT_EQ(rec.errors, QStringList{"Write beyond end of file."});
+    EXPECT_EQ(ReadBytes(dir / "copy.bin"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(state().FlashPath, dir / "d.bin");
+    EXPECT_EQ(form().windowTitle(), "Bitloom v4.02 - [d.bin  size=00000Ah]");
+}
+
 TEST_F(MainWindowTest, SaveAfterAFailedReadNeverLengthensTheDump)
 {
     WriteBytes(dir / "d.bin", CountingBytes(10));

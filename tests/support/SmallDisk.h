@@ -1,0 +1,50 @@
+#pragma once
+
+#include "support/TempDir.h"
+
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A tmpfs of the given size mounted on a fresh folder, so a test can fill a disk
+// for real. Mounting needs root; where it is refused, Mounted() is false and the
+// test says so and skips.
+class SmallDisk final {
+public:
+    explicit SmallDisk(std::uint64_t bytes)
+    {
+        const std::string options = "size=" + std::to_string(bytes);
+        mounted_ = ::mount("tmpfs", dir_.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(dir_.Path().c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::filesystem::path& Path() const { return dir_.Path(); }
+    std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+
+    static constexpr const char* SkipReason = "mounting a small tmpfs was refused (the test needs root)";
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+// The names in a folder, sorted, hidden ones included: what a failed write
+// might have left behind.
+inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
