@@ -25,6 +25,14 @@ void ChangeData(QAction* action, Change change)
     action->setData(QVariant::fromValue(std::move(data)));
 }
 
+// A separator keeps its image index but shows no icon: Qt takes a separator with
+// an icon for a section heading, which it never hides, so two separators that
+// meet would both be drawn.
+void ShowIcon(QAction* action, const QIcon& icon)
+{
+    action->setIcon(action->isSeparator() ? QIcon() : icon);
+}
+
 } // namespace
 
 QMenu* TMenuItem::SubMenu() const
@@ -46,6 +54,8 @@ void TMenuItem::SetCaption(const QString& caption)
     // A separator with text is drawn by some styles as a titled section,
     // which would show the "-" itself.
     action_->setText(separator ? QString() : caption);
+    if (separator)
+        action_->setIcon(QIcon());
 }
 
 std::filesystem::path TMenuItem::Hint() const
@@ -78,7 +88,7 @@ int TMenuItem::ImageIndex() const
 void TMenuItem::SetImage(int index, const QIcon& icon)
 {
     ChangeData(action_, [&](ItemData& data) { data.imageIndex = index; });
-    action_->setIcon(icon);
+    ShowIcon(action_, icon);
 }
 
 void TMenuItem::Set(const QString& caption, const std::filesystem::path& hint, int tag, int imageIndex,
@@ -86,7 +96,7 @@ void TMenuItem::Set(const QString& caption, const std::filesystem::path& hint, i
 {
     SetCaption(caption);
     action_->setData(QVariant::fromValue(ItemData{hint, tag, imageIndex}));
-    action_->setIcon(icon);
+    ShowIcon(action_, icon);
 }
 
 int TMenuItem::Count() const

@@ -188,6 +188,37 @@ TEST_F(FavoritesMenuTest, AHintOfADashIsALineThatCannotBeClicked)
     EXPECT_EQ(line.Caption(), "-");
 }
 
+TEST_F(FavoritesMenuTest, SeparatorsThatMeetShowAsOneLine)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> pictures; // file name, Hint
+        bool marker;
+        QStringList shown;
+    };
+    const QString quick = QStringLiteral(">> В Быстрое");
+    const std::vector<Case> cases = {
+        {"the marker below the special entry", {{"a.txt", "A"}}, true, {quick, "-", "A"}},
+        {"the marker in an otherwise empty level", {}, true, {quick}},
+        {"two dash Hints side by side", {{"a.txt", "A"}, {"b.txt", "-"}, {"c.txt", "-"}, {"d.txt", "D"}}, false,
+         {quick, "-", "A", "-", "D"}},
+        {"a dash Hint first, under the top line", {{"b.txt", "-"}, {"c.txt", "C"}}, false, {quick, "-", "C"}},
+        {"the marker and a dash Hint first", {{"b.txt", "-"}, {"c.txt", "C"}}, true, {quick, "-", "C"}},
+        {"a dash Hint last", {{"a.txt", "A"}, {"z.txt", "-"}}, false, {quick, "-", "A"}},
+        {"nothing but dash Hints", {{"a.txt", "-"}, {"b.txt", "-"}}, true, {quick}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            std::filesystem::remove_all(entry.path());
+        for (const auto& [name, hint] : c.pictures)
+            WritePicture(dir / name, hint);
+        if (c.marker)
+            WriteRawText(dir / "FFF--------FFF", "");
+        EXPECT_EQ(OpenAndRead(top.get()), c.shown);
+    }
+}
+
 TEST_F(FavoritesMenuTest, CaptionsAreTheHintsAsWrittenWithNoAcceleratorsAdded)
 {
     WritePicture(dir / "a.txt", "Логотип «Старт»");
