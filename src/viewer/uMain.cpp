@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
+#include <QMouseEvent>
 
 using namespace bitloom;
 
@@ -28,6 +29,19 @@ namespace {
 
 const QString FileFilter = QStringLiteral("Binary full flash (*.bin);;Binary I-file (*.bif)");
 const QString NoFileTitle = QStringLiteral("Bitloom v4.02 - [no file]");
+
+// On X11 a context menu opens on the right button's press. When that press
+// follows the previous one within the double-click time, Qt sends its
+// double-click to the menu that just opened, and QMenu takes it for a press at
+// its own corner: it closes, or it keeps a half-made click that swallows the
+// next choice. A pop-up has no use for double-clicks, so it ignores them.
+class PopupMenu final : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+};
 
 } // namespace
 
@@ -117,7 +131,7 @@ void TForm1::ConnectButton(QAbstractButton* button, void (TForm1::*handler)())
 
 void TForm1::CreatePopupMenu()
 {
-    popupMenu1_ = new QMenu(this);
+    popupMenu1_ = new PopupMenu(this);
     popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
     n5aa_ = popupMenu1_->addAction(QStringLiteral("Пауза"));
     n5aa_->setObjectName(QStringLiteral("N5aa"));

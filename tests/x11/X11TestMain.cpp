@@ -1,4 +1,4 @@
-// Runs the clipboard tests inside one QApplication on the xcb platform.
+// Runs the X11 tests inside one QApplication on the xcb platform.
 
 #include <QApplication>
 

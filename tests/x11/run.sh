@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs the clipboard tests on a virtual X server of their own, where another
-# program (xclip) reads and writes the clipboard. Exits 77 (skipped) with a
-# message where Xvfb or xclip is not installed.
+# Runs the X11 tests on a virtual X server of their own, where other programs
+# read and write the clipboard (xclip) and move and click the pointer (xdotool).
+# Exits 77 (skipped) with a message where one of them is not installed.
 set -u
-for tool in Xvfb xclip; do
+for tool in Xvfb xclip xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed; run tools/setup" >&2
     exit 77
@@ -34,4 +34,4 @@ fi
 export DISPLAY=":$(head -n 1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 cd "$work"
-"$program"
+"$program" "$@"

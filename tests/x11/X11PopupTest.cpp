@@ -1,0 +1,77 @@
+// The scanner's pop-up menu driven by real pointer and key events on an X
+// server: xdotool moves the pointer and clicks, as a user's mouse would.
+
+#include "viewer/MainWindowFixture.h"
+
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QProcess>
+
+#include <functional>
+
+namespace {
+
+bool Until(const std::function<bool()>& condition, int milliseconds = 5000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return condition();
+}
+
+// Runs xdotool to its end while the program keeps answering events.
+void Xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!Until([&] { return tool.state() == QProcess::NotRunning; }, 10000)) {
+        tool.kill();
+        tool.waitForFinished();
+        ADD_FAILURE() << "xdotool " << arguments.join(' ').toStdString() << " did not finish";
+        return;
+    }
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+void ClickAt(QPoint global, int button)
+{
+    Xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
+             QString::number(button)});
+}
+
+} // namespace
+
+class X11PopupTest : public MainWindowTest {};
+
+TEST_F(X11PopupTest, APopUpReopenedAtOnceObeysEveryChoice)
+{
+    WriteBytes(dir / "ff.bin", CountingBytes(1 << 20));
+    OpenDump(dir / "ff.bin");
+    ASSERT_TRUE(rec.errors.isEmpty());
+    form().Scan() = bitloom::ScanSettings{0, 0x80000, "008", 1, 0, 150, 3};
+    form().N6().trigger();
+    ASSERT_TRUE(form().Timer1().Enabled());
+
+    QMenu& popup = form().PopupMenu1();
+    const QPoint spot = ui().Image1->mapToGlobal(QPoint(60, 60));
+    for (const char* choice : {"pause", "continue", "stop"}) {
+        SCOPED_TRACE(choice);
+        ClickAt(spot, 3);
+        ASSERT_TRUE(Until([&] { return popup.isVisible(); }));
+        Xdotool({"key", "Escape"});
+        ASSERT_TRUE(Until([&] { return !popup.isVisible(); }));
+        ClickAt(spot, 3); // again at once
+        ASSERT_TRUE(Until([&] { return popup.isVisible(); }));
+        QTest::qWait(100);
+        QAction* entry = std::string_view(choice) == "stop" ? &form().N6() : &form().N5aa();
+        ClickAt(popup.mapToGlobal(popup.actionGeometry(entry).center()), 1);
+        ASSERT_TRUE(Until([&] { return !popup.isVisible(); }));
+        QTest::qWait(50);
+        if (std::string_view(choice) == "pause")
+            EXPECT_FALSE(form().Timer1().Enabled());
+        else if (std::string_view(choice) == "continue")
+            EXPECT_TRUE(form().Timer1().Enabled());
+        else
+            EXPECT_EQ(form().N6().text(), "Старт");
+    }
+}
