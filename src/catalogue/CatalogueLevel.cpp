@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueLevel.h"
 
 #include "catalogue/Collation.h"
-#include "catalogue/FolderListing.h"
 #include "catalogue/PictureDescription.h"
+#include "platform/FolderListing.h"
 
 #include <algorithm>
 #include <cstdint>

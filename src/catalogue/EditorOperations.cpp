@@ -1,9 +1,9 @@
 #include "catalogue/EditorOperations.h"
 
-#include "catalogue/EntryFiles.h"
-#include "catalogue/FolderListing.h"
 #include "catalogue/PictureDescription.h"
+#include "platform/EntryFiles.h"
 #include "platform/Error.h"
+#include "platform/FolderListing.h"
 #include "platform/Messages.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "catalogue/EditorRows.h"
 
 #include "catalogue/Collation.h"
-#include "catalogue/FolderListing.h"
 #include "catalogue/PictureDescription.h"
+#include "platform/FolderListing.h"
 
 namespace bitloom {
 

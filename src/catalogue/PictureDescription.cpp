@@ -1,6 +1,6 @@
 #include "catalogue/PictureDescription.h"
 
-#include "catalogue/EntryFiles.h"
+#include "platform/EntryFiles.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/IoErrors.h"

@@ -5,9 +5,9 @@
 
 #include "catalogue/CatalogueIcons.h"
 #include "catalogue/FavoritesMenu.h"
-#include "catalogue/FolderListing.h"
 #include "catalogue/PictureDescription.h"
 #include "catalogue/uChange2.h"
+#include "platform/FolderListing.h"
 #include "ui_uMain.h"
 
 using namespace bitloom;

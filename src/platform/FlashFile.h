@@ -38,13 +38,19 @@ public:
 private:
     friend std::int64_t SaveFlashCopy(const std::filesystem::path&, const std::filesystem::path&, std::int64_t,
                                       std::span<const std::uint8_t>);
-    explicit FlashFile(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    // The system's own kind of open file: a HANDLE on Windows, a descriptor elsewhere.
+#ifdef _WIN32
+    using Handle = void*;
+#else
+    using Handle = int;
+#endif
+    explicit FlashFile(Handle fd) : fd_(fd) {}
+    Handle fd_;
 };
 
 // Makes target a copy of source with window written at windowAt, in one
-// step: the copy goes into a hidden temporary file beside target (".bitloom-"
-// and target's name), which is flushed and then takes target's place. Whatever
+// step: the copy goes into a hidden temporary file beside target (a dot,
+// target's name, a number and ".bitloom"), which is flushed and then takes target's place. Whatever
 // fails (the source, a full disk, no rights, a window outside the copy), the
 // temporary file is removed and target stays exactly as it was; a process killed
 // on the way leaves the old target or the whole new one. A replaced target keeps

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/IoErrors.h"
 #include "platform/Messages.h"
+#include "platform/PosixFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,111 +16,20 @@
 namespace bitloom {
 namespace {
 
+constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
 [[noreturn]] void Fail(int err, const std::filesystem::path& path)
 {
     throw Error(IoErrorText(err, path));
 }
 
-// pread/pwrite may return early without an error; keep going until done,
-// end of file, or a real error.
-std::size_t FullPread(int fd, std::uint8_t* data, std::size_t count, std::int64_t position, int& err)
+// A write that ends short without an error of its own found no room.
+[[noreturn]] void FailWrite(int err, const std::filesystem::path& path)
 {
-    std::size_t done = 0;
-    err = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, data + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    if (err == 0 || err == ENOSPC || err == EDQUOT || err == EFBIG)
+        throw Error(std::string(msg::DiskFull));
+    Fail(err, path);
 }
-
-} // namespace
-
-FlashFile FlashFile::Open(const std::filesystem::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        Fail(errno, path);
-    FlashFile file(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        Fail(errno, path);
-    // Root may open anything for writing; a dump that nobody may write to is
-    // still treated as read-only, as its owner meant it.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        throw Error(std::string(msg::FileAccessDenied));
-    if (S_ISDIR(st.st_mode))
-        throw Error(std::string(msg::FileAccessDenied));
-    return file;
-}
-
-FlashFile::FlashFile(FlashFile&& other) noexcept : fd_(other.fd_)
-{
-    other.fd_ = -1;
-}
-
-FlashFile::~FlashFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-std::int64_t FlashFile::Size() const
-{
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0)
-        throw Error(msg::IoError(errno));
-    return static_cast<std::int64_t>(st.st_size);
-}
-
-void FlashFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) const
-{
-    if (out.empty())
-        return;
-    if (position < 0)
-        throw Error(msg::IoError(NegativeSeekError));
-    int err = 0;
-    const std::size_t got = FullPread(fd_, out.data(), out.size(), position, err);
-    if (err != 0)
-        throw Error(msg::IoError(err));
-    if (got < out.size())
-        throw Error(std::string(msg::ReadBeyondEnd));
-}
-
-void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t> data) const
-{
-    if (data.empty())
-        return;
-    if (position < 0)
-        throw Error(msg::IoError(NegativeSeekError));
-    if (position + static_cast<std::int64_t>(data.size()) > Size())
-        throw Error(std::string(msg::WriteBeyondEnd));
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done,
-                                     static_cast<off_t>(position) + static_cast<off_t>(done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Error(errno == ENOSPC ? std::string(msg::DiskFull) : msg::IoError(errno));
-        }
-        if (put == 0)
-            throw Error(std::string(msg::DiskFull));
-        done += static_cast<std::size_t>(put);
-    }
-}
-
-namespace {
-
-constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
 // Writing through a symbolic link replaces what it points to, not the link.
 std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
@@ -133,96 +43,22 @@ std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
     return path;
 }
 
-[[noreturn]] void FailWrite(int err, const std::filesystem::path& path)
-{
-    if (err == ENOSPC || err == EDQUOT || err == EFBIG)
-        throw Error(std::string(msg::DiskFull));
-    Fail(err, path);
-}
-
-// The copy's temporary file: removed again unless it was given its final name.
-class TemporaryCopy final {
-public:
-    explicit TemporaryCopy(const std::filesystem::path& target)
-    {
-        const std::filesystem::path folder = target.parent_path();
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            path_ = folder / (".bitloom-" + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                              std::to_string(attempt) + ".tmp");
-            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0)
-                return;
-            if (errno != EEXIST)
-                Fail(errno, target);
-        }
-        Fail(EEXIST, target);
-    }
-    TemporaryCopy(const TemporaryCopy&) = delete;
-    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
-    ~TemporaryCopy()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!kept_)
-            ::unlink(path_.c_str());
-    }
-
-    int Descriptor() const { return fd_; }
-
-    // Flushes, closes and renames the file over target.
-    void Keep(const std::filesystem::path& target)
-    {
-        if (::fsync(fd_) != 0)
-            FailWrite(errno, target);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            FailWrite(errno, target);
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            Fail(errno, target);
-        kept_ = true;
-        // Make the new name itself durable; a failure here leaves a complete file.
-        const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-        if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
-
-private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-    bool kept_ = false;
-};
-
 // The fallback copy for file systems without an in-kernel copy.
 std::int64_t CopyByBlocks(int from, int to, const std::filesystem::path& source, const std::filesystem::path& target)
 {
     std::array<std::uint8_t, 65536> block{};
     std::int64_t total = 0;
     for (;;) {
-        const ssize_t got = ::read(from, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno, source);
-        }
-        if (got == 0)
+        const posix::Transfer got = posix::ReadAll(from, block.data(), block.size());
+        if (got.error != 0)
+            Fail(got.error, source);
+        if (got.done == 0)
             return total;
-        std::size_t done = 0;
-        while (done < static_cast<std::size_t>(got)) {
-            const ssize_t put = ::write(to, block.data() + done, static_cast<std::size_t>(got) - done);
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                FailWrite(errno, target);
-            }
-            // A short copy would silently become the open dump: say so instead.
-            if (put == 0)
-                throw Error(std::string(msg::DiskFull));
-            done += static_cast<std::size_t>(put);
-        }
-        total += got;
+        const posix::Transfer put = posix::WriteAll(to, block.data(), got.done);
+        // A short copy would silently become the open dump: say so instead.
+        if (put.done != got.done)
+            FailWrite(put.error, target);
+        total += static_cast<std::int64_t>(got.done);
     }
 }
 
@@ -247,13 +83,75 @@ std::int64_t CopyContent(int from, int to, const std::filesystem::path& source, 
         // and the positions stand where the earlier calls left them.
         if (err == ENOSYS || err == EXDEV || err == EOPNOTSUPP || err == EINVAL || err == EPERM)
             return total + CopyByBlocks(from, to, source, target);
-        if (err == EIO || err == EBADF)
+        if (err == EIO)
             Fail(err, source);
         FailWrite(err, target);
     }
 }
 
 } // namespace
+
+FlashFile FlashFile::Open(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        Fail(errno, path);
+    FlashFile file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        Fail(errno, path);
+    // Root may open anything for writing; a dump that nobody may write to is
+    // still treated as read-only, as its owner meant it.
+    if ((st.st_mode & AnyWrite) == 0)
+        throw Error(std::string(msg::FileAccessDenied));
+    if (S_ISDIR(st.st_mode))
+        throw Error(std::string(msg::FileAccessDenied));
+    return file;
+}
+
+FlashFile::FlashFile(FlashFile&& other) noexcept : fd_(other.fd_)
+{
+    other.fd_ = -1;
+}
+
+FlashFile::~FlashFile()
+{
+    posix::Descriptor closing(fd_);
+}
+
+std::int64_t FlashFile::Size() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        throw Error(msg::IoError(errno));
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+void FlashFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) const
+{
+    if (out.empty())
+        return;
+    if (position < 0)
+        throw Error(msg::IoError(NegativeSeekError));
+    const posix::Transfer got = posix::ReadAllAt(fd_, out.data(), out.size(), position);
+    if (got.error != 0)
+        throw Error(msg::IoError(got.error));
+    if (got.done < out.size())
+        throw Error(std::string(msg::ReadBeyondEnd));
+}
+
+void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t> data) const
+{
+    if (data.empty())
+        return;
+    if (position < 0)
+        throw Error(msg::IoError(NegativeSeekError));
+    if (position + static_cast<std::int64_t>(data.size()) > Size())
+        throw Error(std::string(msg::WriteBeyondEnd));
+    const posix::Transfer put = posix::WriteAllAt(fd_, data.data(), data.size(), position);
+    if (put.done < data.size())
+        throw Error(put.error == 0 || put.error == ENOSPC ? std::string(msg::DiskFull) : msg::IoError(put.error));
+}
 
 std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::filesystem::path& chosen,
                            std::int64_t windowAt, std::span<const std::uint8_t> window)
@@ -270,38 +168,39 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
     if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & AnyWrite) == 0))
         throw Error(std::string(msg::FileAccessDenied));
 
-    TemporaryCopy copy(target);
-    const std::int64_t copied = CopyContent(from.fd_, copy.Descriptor(), source, target);
+    // Hidden, and named for the program, should a kill leave it behind.
+    posix::TemporaryFile copy(target, ".bitloom");
+    if (copy.Error() != 0)
+        Fail(copy.Error(), target);
+    const std::int64_t copied = CopyContent(from.fd_, copy.Get(), source, target);
 
     if (!window.empty()) {
         if (windowAt < 0)
             throw Error(msg::IoError(NegativeSeekError));
         if (windowAt + static_cast<std::int64_t>(window.size()) > copied)
             throw Error(std::string(msg::WriteBeyondEnd));
-        std::size_t done = 0;
-        while (done < window.size()) {
-            const ssize_t put = ::pwrite(copy.Descriptor(), window.data() + done, window.size() - done,
-                                         static_cast<off_t>(windowAt) + static_cast<off_t>(done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                FailWrite(errno, target);
-            }
-            if (put == 0)
-                throw Error(std::string(msg::DiskFull));
-            done += static_cast<std::size_t>(put);
-        }
+        const posix::Transfer put = posix::WriteAllAt(copy.Get(), window.data(), window.size(), windowAt);
+        if (put.done < window.size())
+            FailWrite(put.error, target);
     }
 
     // A new file gets the usual permissions through the umask; a replaced one
     // keeps its own, and its owner where we may give it back.
     if (replacing) {
-        if (::fchmod(copy.Descriptor(), old.st_mode & 07777) != 0)
+        if (::fchmod(copy.Get(), old.st_mode & 07777) != 0)
             Fail(errno, target);
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)!::fchown(copy.Descriptor(), old.st_uid, old.st_gid);
+            (void)!::fchown(copy.Get(), old.st_uid, old.st_gid);
     }
-    copy.Keep(target);
+    if (!copy.Finish({}))
+        FailWrite(errno, target);
+    if (::rename(copy.Path().c_str(), target.c_str()) != 0)
+        Fail(errno, target);
+    copy.Keep();
+    // Make the new name itself durable; a failure here leaves a complete file.
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    if (const posix::Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
+        ::fsync(dir.Get());
     return copied;
 }
 

@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueFiles.h"
 #include "catalogue/CatalogueLevel.h"
 #include "catalogue/Collation.h"
-#include "catalogue/FolderListing.h"
+#include "platform/FolderListing.h"
 
 #include <gtest/gtest.h>
 

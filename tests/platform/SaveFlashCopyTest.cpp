@@ -176,7 +176,7 @@ TEST(SaveFlashCopy, AProcessKilledDuringTheCopyLeavesTheOldOrTheWholeNewTarget)
         // A stray temporary file may stay after a kill; it is hidden and names itself.
         for (const auto& name : FolderNames(dir.Path()))
             if (name != "a.bin" && name != "t.bin") {
-                EXPECT_EQ(name.rfind(".bitloom-t.bin.", 0), 0u) << name;
+                EXPECT_TRUE(name.starts_with(".t.bin.") && name.ends_with(".bitloom")) << name;
                 std::filesystem::remove(dir / name);
             }
     }

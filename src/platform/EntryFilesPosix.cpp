@@ -2,11 +2,12 @@
 // would replace the target: the kernel's no-replace rename is used, and where a
 // file system does not offer it, a hard link, which fails on an existing name.
 
-#include "catalogue/EntryFiles.h"
+#include "platform/EntryFiles.h"
 
 #include "platform/Error.h"
 #include "platform/IoErrors.h"
 #include "platform/Messages.h"
+#include "platform/PosixFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
 
 namespace bitloom {
@@ -62,26 +62,6 @@ int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
     return -1;
 }
 
-std::filesystem::path HiddenTemporary(const std::filesystem::path& file)
-{
-    static std::atomic<unsigned> counter{0};
-    return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                 std::to_string(counter.fetch_add(1)) + ".new");
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t put = ::write(fd, data.data(), data.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 [[noreturn]] void Fail(int error, const std::filesystem::path& file)
 {
     // A write that stops early has no errno of its own: the disk is full.
@@ -101,34 +81,17 @@ bool CreateNewFile(const std::filesystem::path& file, std::string_view bytes)
 {
     if (Exists(file))
         return false;
-    std::filesystem::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = HiddenTemporary(file);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            Fail(errno, file);
-    }
-    if (fd < 0)
-        Fail(EEXIST, file);
-
-    errno = 0;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && RenameNoReplace(temp, file) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        if (error == EEXIST)
+    posix::TemporaryFile temp(file, ".new");
+    if (temp.Error() != 0)
+        Fail(temp.Error(), file);
+    if (!temp.Finish(bytes))
+        Fail(errno, file);
+    if (RenameNoReplace(temp.Path(), file) != 0) {
+        if (errno == EEXIST)
             return false;
-        Fail(error, file);
+        Fail(errno, file);
     }
+    temp.Keep();
     return true;
 }
 

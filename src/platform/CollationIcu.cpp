@@ -1,7 +1,7 @@
 // Collation on POSIX systems: ICU's collator for the locale the environment
 // names for collation.
 
-#include "catalogue/Collation.h"
+#include "platform/Collation.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,9 @@ public:
     std::string ReadFile(const std::string& name) const;
 
 private:
-    int handle_ = -1;
+    // The system's hold on the folder, which differs by platform.
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Lists a folder as the catalogue sees it: hidden and system entries are never
