@@ -22,6 +22,41 @@ std::string UnableToWrite(std::string_view path)
     return s;
 }
 
+std::string UnknownCommand(std::string_view name)
+{
+    return "Unknown command " + std::string(name);
+}
+
+std::string UnknownOption(std::string_view name)
+{
+    return "Unknown option " + std::string(name);
+}
+
+std::string MissingValue(std::string_view option)
+{
+    return "Option " + std::string(option) + " needs a value";
+}
+
+std::string InvalidValue(std::string_view value, std::string_view option)
+{
+    return "Invalid value '" + std::string(value) + "' for " + std::string(option);
+}
+
+std::string OutOfRange(std::string_view what, long long low, long long high)
+{
+    return std::string(what) + " must lie between " + std::to_string(low) + " and " + std::to_string(high);
+}
+
+std::string Missing(std::string_view what)
+{
+    return "Missing " + std::string(what);
+}
+
+std::string UnexpectedArgument(std::string_view argument)
+{
+    return "Unexpected argument " + std::string(argument);
+}
+
 } // namespace bitloom::msg
 
 namespace bitloom {

@@ -16,6 +16,10 @@ inline constexpr std::string_view FileAlreadyExists = "File already exists";
 inline constexpr std::string_view WriteBeyondEnd = "Write beyond end of file";
 inline constexpr std::string_view WindowTooLarge = "Picture window too large";
 inline constexpr std::string_view UnsupportedClipboardFormat = "Unsupported clipboard format";
+inline constexpr std::string_view InvalidPng = "Not a readable PNG file";
+inline constexpr std::string_view PngTooLarge = "PNG picture too large";
+inline constexpr std::string_view OutputTooLarge = "Output picture too large";
+inline constexpr std::string_view EmptyRange = "The range holds no bytes";
 
 // "I/O error %d"
 std::string IoError(int code);
@@ -23,6 +27,22 @@ std::string IoError(int code);
 std::string NotAnInteger(std::string_view text);
 // "Unable to write to %s"
 std::string UnableToWrite(std::string_view path);
+
+// The command line's own complaints.
+// "Unknown command %s"
+std::string UnknownCommand(std::string_view name);
+// "Unknown option %s"
+std::string UnknownOption(std::string_view name);
+// "Option %s needs a value"
+std::string MissingValue(std::string_view option);
+// "Invalid value '%s' for %s"
+std::string InvalidValue(std::string_view value, std::string_view option);
+// "%s must lie between %d and %d"
+std::string OutOfRange(std::string_view what, long long low, long long high);
+// "Missing %s"
+std::string Missing(std::string_view what);
+// "Unexpected argument %s"
+std::string UnexpectedArgument(std::string_view argument);
 
 } // namespace bitloom::msg
 

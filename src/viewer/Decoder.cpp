@@ -2,6 +2,8 @@
 
 #include "platform/IntConv.h"
 
+#include <algorithm>
+
 namespace bitloom {
 namespace {
 
@@ -22,16 +24,16 @@ private:
 };
 
 // Mode 1: one bit a pixel; the row wraps when the column reaches RowBits.
-void DecodeMono(const DecodeInput& in, std::int64_t totalBits, Preview& out)
+void DecodeMono(const DecodeInput& in, std::int64_t totalBits, CanvasView out)
 {
     const BitReader bits(in.window);
     const std::int64_t wrap = in.rowBits;
     std::int64_t col = 0;
     std::int64_t row = 0;
     for (std::int64_t i = 0; i < totalBits; ++i) {
-        if (row == in.rowCount || row >= PreviewHeight)
+        if (row == in.rowCount || row >= out.height)
             return;
-        if (col >= PreviewWidth) {
+        if (col >= out.width) {
             // Nothing to the right is visible: jump to the end of the row, or
             // stop when the row can never end.
             if (wrap <= col)
@@ -57,7 +59,7 @@ void DecodeMono(const DecodeInput& in, std::int64_t totalBits, Preview& out)
 // The pair counter restarts with every byte, and eight bits make whole pairs,
 // so a pixel always starts at an even bit. The row test follows every bit.
 void DecodeTwoBit(const DecodeInput& in, std::int64_t totalBits, const std::array<ColourValue, 4>& palette,
-                  std::int64_t marginFrom, Preview& out)
+                  std::int64_t marginFrom, CanvasView out)
 {
     const BitReader bits(in.window);
     const std::int64_t wrap = static_cast<std::uint32_t>(in.rowBits) >> 1;
@@ -65,10 +67,10 @@ void DecodeTwoBit(const DecodeInput& in, std::int64_t totalBits, const std::arra
     std::int64_t row = 0;
     unsigned hi = 0;
     for (std::int64_t i = 0; i < totalBits; ++i) {
-        if (row == in.rowCount || row >= PreviewHeight)
+        if (row == in.rowCount || row >= out.height)
             return;
         const bool odd = (i & 1) == 0; // the first bit of a pair
-        if (odd && col >= PreviewWidth) {
+        if (odd && col >= out.width) {
             if (wrap <= col)
                 return;
             i += 2 * (wrap - 1 - col);
@@ -92,25 +94,45 @@ void DecodeTwoBit(const DecodeInput& in, std::int64_t totalBits, const std::arra
 
 } // namespace
 
+Canvas::Canvas(std::int32_t width, std::int32_t height, ColourValue fill)
+    : width_(std::max(0, width)), height_(std::max(0, height)),
+      pixels_(static_cast<std::size_t>(static_cast<std::int64_t>(width_) * height_), fill)
+{
+}
+
 void DecodePreview(const DecodeInput& in, ColourValue background, Preview& preview)
 {
     preview.pixels.fill(background);
+    DecodeInto(in, {PreviewWidth, PreviewHeight, preview.pixels});
+}
+
+Canvas DecodePicture(const PictureLayout& layout, std::span<const std::uint8_t> bytes)
+{
+    // Every pixel of the picture is drawn in the three modes; white shows only
+    // for a mode that draws nothing.
+    Canvas canvas(layout.width, layout.height, White);
+    DecodeInto({layout.colorMode, RowBitsOf(layout), PictureBitsOf(layout), layout.height, bytes}, canvas.View());
+    return canvas;
+}
+
+void DecodeInto(const DecodeInput& in, CanvasView canvas)
+{
     const std::int32_t nbytes = Wrap32(static_cast<std::int64_t>(in.rowBits) * in.rowCount) / 8 + 1;
     if (nbytes <= 0)
         return;
     const std::int64_t totalBits = static_cast<std::int64_t>(nbytes) * 8;
     switch (in.colorMode) {
     case Mono:
-        DecodeMono(in, totalBits, preview);
+        DecodeMono(in, totalBits, canvas);
         break;
     case FourColours:
         // The four-colour margin starts at the picture width in pixels...
-        DecodeTwoBit(in, totalBits, FourColourPalette, static_cast<std::uint32_t>(in.pictureBits) >> 1, preview);
+        DecodeTwoBit(in, totalBits, FourColourPalette, static_cast<std::uint32_t>(in.pictureBits) >> 1, canvas);
         break;
     case GreyScale:
         // ...the grey-scale one at PictureBits itself, twice as far: catalogues
         // were made against this, so it stays.
-        DecodeTwoBit(in, totalBits, GreyPalette, in.pictureBits, preview);
+        DecodeTwoBit(in, totalBits, GreyPalette, in.pictureBits, canvas);
         break;
     default:
         break;

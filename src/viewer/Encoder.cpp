@@ -31,10 +31,14 @@ ColourClassLetter ColourClass(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 std::uint8_t FourColourCode(ColourClassLetter letter)
 {
     switch (letter) {
-    case ColourClassLetter::white: return 0;
-    case ColourClassLetter::red: return 1;
-    case ColourClassLetter::blue: return 2;
-    case ColourClassLetter::green: return 3;
+    case ColourClassLetter::white:
+        return 0;
+    case ColourClassLetter::red:
+        return 1;
+    case ColourClassLetter::blue:
+        return 2;
+    case ColourClassLetter::green:
+        return 3;
     }
     return 0;
 }
@@ -56,17 +60,22 @@ std::uint8_t NearestGrey(ColourValue colour)
     return best;
 }
 
-PackArea AreaToPack(const ViewState& state)
+PackArea AreaToPack(std::int32_t colorMode, std::int32_t rowBits, std::int32_t rowCount)
 {
-    switch (state.ColorMode) {
+    switch (colorMode) {
     case Mono:
-        return {state.RowBits, state.RowCount};
+        return {rowBits, rowCount};
     case FourColours:
     case GreyScale:
-        return {state.RowBits / 2, state.RowCount};
+        return {rowBits / 2, rowCount};
     default:
-        return {0, state.RowCount};
+        return {0, rowCount};
     }
+}
+
+PackArea AreaToPack(const ViewState& state)
+{
+    return AreaToPack(state.ColorMode, state.RowBits, state.RowCount);
 }
 
 namespace {
@@ -79,14 +88,17 @@ int BitsPerPixel(std::int32_t colorMode)
 // The number of bytes the packer enters: byte 0 always, then one for every
 // eight bits begun. Computed in 64 bits, so that no geometry wraps into a
 // small count.
-std::int64_t PackedBytes(const ViewState& state)
+std::int64_t PackedBytes(std::int32_t colorMode, const PackArea& area)
 {
-    const PackArea area = AreaToPack(state);
     if (area.columns <= 0 || area.rows <= 0)
         return 1;
-    const std::int64_t bits =
-        static_cast<std::int64_t>(area.columns) * area.rows * BitsPerPixel(state.ColorMode);
+    const std::int64_t bits = static_cast<std::int64_t>(area.columns) * area.rows * BitsPerPixel(colorMode);
     return std::max<std::int64_t>(1, (bits + 7) / 8);
+}
+
+std::int64_t PackedBytes(const ViewState& state)
+{
+    return PackedBytes(state.ColorMode, AreaToPack(state));
 }
 
 // The code a pixel packs to in the colour mode.
@@ -109,26 +121,10 @@ std::uint8_t CodeOf(std::int32_t colorMode, std::optional<ColourValue> pixel)
     }
 }
 
-} // namespace
-
-void CheckPackable(const ViewState& state)
+// Packs the area of the picture into out, which holds at least PackedBytes.
+void PackInto(std::int32_t mode, const PackArea& area, const PixelGrid& picture, std::span<std::uint8_t> out)
 {
-    CheckedWindowBytes(state);
-    if (PackedBytes(state) > MaxWindowBytes)
-        throw Error(std::string(msg::WindowTooLarge));
-}
-
-void PackPicture(ViewState& state, const PixelGrid& picture)
-{
-    CheckPackable(state);
-    const std::int32_t mode = state.ColorMode;
-    if (mode != Mono && mode != FourColours && mode != GreyScale)
-        return;
-    GrowWindowBuffer(state, PackedBytes(state));
-
-    const PackArea area = AreaToPack(state);
     const int width = BitsPerPixel(mode);
-    std::uint8_t* const out = state.WindowBuffer.data();
     std::size_t byte = 0;
     int bit = 0;
     out[0] = 0;
@@ -149,6 +145,41 @@ void PackPicture(ViewState& state, const PixelGrid& picture)
             }
         }
     }
+}
+
+bool HasPackingRule(std::int32_t mode)
+{
+    return mode == Mono || mode == FourColours || mode == GreyScale;
+}
+
+} // namespace
+
+void CheckPackable(const ViewState& state)
+{
+    CheckedWindowBytes(state);
+    if (PackedBytes(state) > MaxWindowBytes)
+        throw Error(std::string(msg::WindowTooLarge));
+}
+
+void PackPicture(ViewState& state, const PixelGrid& picture)
+{
+    CheckPackable(state);
+    if (!HasPackingRule(state.ColorMode))
+        return;
+    GrowWindowBuffer(state, PackedBytes(state));
+    PackInto(state.ColorMode, AreaToPack(state), picture, state.WindowBuffer);
+}
+
+std::vector<std::uint8_t> PackPictureBytes(const PictureLayout& layout, const PixelGrid& picture)
+{
+    const std::int64_t count = PictureByteCount(layout);
+    if (!HasPackingRule(layout.colorMode) || count <= 0)
+        return {};
+    if (count > MaxWindowBytes)
+        throw Error(std::string(msg::WindowTooLarge));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), 0);
+    PackInto(layout.colorMode, AreaToPack(layout.colorMode, RowBitsOf(layout), layout.height), picture, bytes);
+    return bytes;
 }
 
 } // namespace bitloom

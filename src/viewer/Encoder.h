@@ -1,11 +1,13 @@
 #pragma once
 
+#include "viewer/Geometry.h"
 #include "viewer/Palette.h"
 #include "viewer/ViewState.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace bitloom {
 
@@ -46,6 +48,7 @@ struct PackArea {
     std::int32_t rows = 0;
 };
 PackArea AreaToPack(const ViewState& state);
+PackArea AreaToPack(std::int32_t colorMode, std::int32_t rowBits, std::int32_t rowCount);
 
 // Raises "Picture window too large" for a geometry whose window, or whose packed
 // picture, the program will not hold. Nothing changes either way.
@@ -60,5 +63,9 @@ void CheckPackable(const ViewState& state);
 // values. Other colour modes leave WindowBuffer as it is. The buffer grows to
 // hold the packed bytes.
 void PackPicture(ViewState& state, const PixelGrid& picture);
+
+// The same packing for a picture named in pixels: its PictureByteCount bytes,
+// the bits after the last one 0. Nothing for a mode without a packing rule.
+std::vector<std::uint8_t> PackPictureBytes(const PictureLayout& layout, const PixelGrid& picture);
 
 } // namespace bitloom

@@ -14,11 +14,41 @@ std::int32_t WindowAddress(const ViewState& state, std::int32_t offset)
     return Wrap32(static_cast<std::int64_t>(state.BaseOffset) + offset);
 }
 
+namespace {
+
+bool TwoBitsAPixel(std::int32_t colorMode)
+{
+    return colorMode == FourColours || colorMode == GreyScale;
+}
+
+} // namespace
+
+std::int32_t RowBitsOf(const PictureLayout& layout)
+{
+    return TwoBitsAPixel(layout.colorMode) ? Wrap32(2LL * layout.width) : layout.width;
+}
+
+std::int32_t PictureBitsOf(const PictureLayout& layout)
+{
+    return TwoBitsAPixel(layout.colorMode) ? Wrap32(2LL * layout.pictureWidth) : layout.pictureWidth;
+}
+
+std::int64_t PictureBitCount(const PictureLayout& layout)
+{
+    const std::int64_t bits = static_cast<std::int64_t>(RowBitsOf(layout)) * layout.height;
+    return bits > 0 ? bits : 0;
+}
+
+std::int64_t PictureByteCount(const PictureLayout& layout)
+{
+    return (PictureBitCount(layout) + 7) / 8;
+}
+
 void ApplySizesTo(ViewState& state, const SizeTexts& texts)
 {
     state.RowBits = StrToInt(texts.imageWidth);
     state.PictureBits = StrToInt(texts.pictureWidth);
-    if (state.ColorMode == FourColours || state.ColorMode == GreyScale) {
+    if (TwoBitsAPixel(state.ColorMode)) {
         state.RowBits = Wrap32(2LL * state.RowBits);
         state.PictureBits = Wrap32(2LL * state.PictureBits);
     }

@@ -2,6 +2,7 @@
 
 #include "viewer/ViewState.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace bitloom {
@@ -17,5 +18,22 @@ struct SizeTexts {
 // bits in the two 2 bpp modes. A text that is not a number raises the
 // conversion error; the fields assigned before it keep their new values.
 void ApplySizesTo(ViewState& state, const SizeTexts& texts);
+
+// A picture as the catalogue and the command line name it: sizes in pixels.
+struct PictureLayout {
+    std::int32_t colorMode = Mono;
+    std::int32_t width = 0;        // X, the pixels of one row
+    std::int32_t pictureWidth = 0; // W; columns at or beyond it are margin
+    std::int32_t height = 0;       // Y, the rows
+};
+
+// The bits of a row and of the picture width, as the main window holds them
+// after applying these sizes: doubled in the two 2 bpp modes.
+std::int32_t RowBitsOf(const PictureLayout& layout);
+std::int32_t PictureBitsOf(const PictureLayout& layout);
+
+// The bits the picture occupies in the dump, and the bytes they lie in.
+std::int64_t PictureBitCount(const PictureLayout& layout);
+std::int64_t PictureByteCount(const PictureLayout& layout);
 
 } // namespace bitloom
