@@ -1,0 +1,208 @@
+#include "cli/CommandLine.h"
+
+#include "catalogue/PictureDescription.h"
+#include "platform/IntConv.h"
+#include "platform/Messages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace bitloom::cli {
+
+namespace {
+
+bool Listed(std::initializer_list<std::string_view> names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// "-o" is the short form of "--output".
+std::string LongForm(std::string_view option)
+{
+    return option == "-o" ? std::string("--output") : std::string(option);
+}
+
+} // namespace
+
+Arguments::Arguments(std::span<const std::string> words, std::initializer_list<std::string_view> withValue,
+                     std::initializer_list<std::string_view> flags)
+{
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnd || word.size() < 2 || word[0] != '-') {
+            positional_.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        const std::size_t equals = word.find('=');
+        const std::string name = LongForm(word.substr(0, equals));
+        if (Listed(withValue, name)) {
+            if (equals != std::string::npos) {
+                values_[name] = word.substr(equals + 1);
+            } else if (i + 1 < words.size()) {
+                values_[name] = words[++i];
+            } else {
+                throw UsageError(msg::MissingValue(word));
+            }
+        } else if (Listed(flags, name) && equals == std::string::npos) {
+            flags_.insert(name);
+        } else {
+            throw UsageError(msg::UnknownOption(word.substr(0, equals)));
+        }
+    }
+}
+
+bool Arguments::Has(std::string_view option) const
+{
+    return flags_.contains(option) || values_.contains(option);
+}
+
+std::optional<std::string> Arguments::Value(std::string_view option) const
+{
+    const auto it = values_.find(option);
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> Arguments::Expect(std::initializer_list<std::string_view> names) const
+{
+    if (positional_.size() < names.size())
+        throw UsageError(msg::Missing(*(names.begin() + static_cast<std::ptrdiff_t>(positional_.size()))));
+    if (positional_.size() > names.size())
+        throw UsageError(msg::UnexpectedArgument(positional_[names.size()]));
+    return positional_;
+}
+
+std::int64_t Arguments::Number(std::string_view option, std::int64_t low, std::int64_t high,
+                               std::int64_t fallback) const
+{
+    const std::optional<std::string> text = Value(option);
+    if (!text)
+        return fallback;
+    std::int64_t value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (text->empty() || error != std::errc() || stop != end)
+        throw UsageError(msg::InvalidValue(*text, option));
+    if (value < low || value > high)
+        throw UsageError(msg::OutOfRange(option, low, high));
+    return value;
+}
+
+std::optional<std::int64_t> Arguments::Offset(std::string_view option) const
+{
+    const std::optional<std::string> text = Value(option);
+    if (!text)
+        return std::nullopt;
+    const std::optional<std::int64_t> offset = ParseOffset(*text);
+    if (!offset)
+        throw UsageError(msg::InvalidValue(*text, option));
+    return offset;
+}
+
+std::optional<std::int64_t> ParseOffset(std::string_view text)
+{
+    if (text.starts_with("0x") || text.starts_with("0X"))
+        text.remove_prefix(2);
+    if (text.empty() || text.size() > 16)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (error != std::errc() || stop != text.data() + text.size() ||
+        value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+void CheckLayout(const PictureLayout& layout, std::string_view what)
+{
+    const std::string prefix = what.empty() ? std::string() : std::string(what) + ": ";
+    if (layout.colorMode < 1 || layout.colorMode > 3)
+        throw UsageError(prefix + msg::OutOfRange("the colour mode", 1, 3));
+    const std::pair<std::int32_t, std::string_view> sizes[] = {
+        {layout.width, "the image width"}, {layout.pictureWidth, "the picture width"}, {layout.height, "the height"}};
+    for (const auto& [value, name] : sizes) {
+        if (value < 1 || value > MaxSide)
+            throw UsageError(prefix + msg::OutOfRange(name, 1, MaxSide));
+    }
+}
+
+Placement PlacementOf(const std::filesystem::path& descriptionFile)
+{
+    // The sizes are texts until applied, as in the main window; the offset and
+    // mode have been read as numbers already.
+    const PictureDescription d = ReadPictureDescription(descriptionFile);
+    Placement p;
+    p.offset = d.Offs;
+    p.layout.colorMode = d.Bppc;
+    p.layout.width = StrToInt(d.Width);
+    p.layout.pictureWidth = StrToInt(d.WidthImage);
+    p.layout.height = StrToInt(d.Height);
+    return p;
+}
+
+Placement ReadPlacement(const Arguments& arguments)
+{
+    Placement p;
+    bool haveWidth = false;
+    bool haveHeight = false;
+    bool havePictureWidth = false;
+    if (const auto from = arguments.Value("--from")) {
+        if (!std::filesystem::is_regular_file(*from))
+            throw Error(*from + ": " + std::string(msg::FileNotFound));
+        try {
+            p = PlacementOf(*from);
+        } catch (const Error& e) {
+            throw UsageError(*from + ": " + e.what());
+        }
+        haveWidth = haveHeight = havePictureWidth = true;
+    } else {
+        p.layout.colorMode = 1;
+    }
+    if (const auto offset = arguments.Offset("--offset"))
+        p.offset = *offset;
+    if (arguments.Has("--mode"))
+        p.layout.colorMode = static_cast<std::int32_t>(arguments.Number("--mode", 1, 3, 1));
+    if (arguments.Has("--width")) {
+        p.layout.width = static_cast<std::int32_t>(arguments.Number("--width", 1, MaxSide, 0));
+        haveWidth = true;
+        if (!arguments.Has("--picture-width") && !arguments.Has("--from"))
+            p.layout.pictureWidth = p.layout.width;
+    }
+    if (arguments.Has("--picture-width")) {
+        p.layout.pictureWidth = static_cast<std::int32_t>(arguments.Number("--picture-width", 1, MaxSide, 0));
+        havePictureWidth = true;
+    }
+    if (arguments.Has("--height")) {
+        p.layout.height = static_cast<std::int32_t>(arguments.Number("--height", 1, MaxSide, 0));
+        haveHeight = true;
+    }
+    if (!haveWidth)
+        throw UsageError(msg::Missing("--width"));
+    if (!haveHeight)
+        throw UsageError(msg::Missing("--height"));
+    if (!havePictureWidth)
+        p.layout.pictureWidth = p.layout.width;
+    CheckLayout(p.layout, arguments.Value("--from").value_or(""));
+    return p;
+}
+
+std::vector<std::uint8_t> ReadDumpBytes(const FlashFile& dump, std::int64_t offset, std::int64_t count)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    dump.ReadAt(offset, bytes);
+    return bytes;
+}
+
+std::string Decimal(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+} // namespace bitloom::cli

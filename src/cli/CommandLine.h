@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/Error.h"
+#include "platform/FlashFile.h"
+#include "viewer/Geometry.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bitloom::cli {
+
+// What the program's exit status tells the shell.
+enum ExitStatus : int { Done = 0, NothingFound = 1, BadUsage = 2, FileFailed = 3, SomeEntriesFailed = 4 };
+
+// A command line that cannot be followed; its text goes to standard error.
+class UsageError final : public Error {
+public:
+    using Error::Error;
+};
+
+// The widest and tallest picture the command line handles, in pixels.
+inline constexpr std::int32_t MaxSide = 4096;
+
+// A sub-command's words after its name: options with a value ("--width 64",
+// "--width=64", "-o out.png"), options without one ("--dry-run"), and the rest
+// in order. An option the command does not know is a usage error.
+class Arguments final {
+public:
+    Arguments(std::span<const std::string> words, std::initializer_list<std::string_view> withValue,
+              std::initializer_list<std::string_view> flags);
+
+    bool Has(std::string_view option) const;
+    std::optional<std::string> Value(std::string_view option) const;
+    const std::vector<std::string>& Positional() const { return positional_; }
+
+    // The positional words, exactly as many as names lists; the names say what
+    // is missing.
+    std::vector<std::string> Expect(std::initializer_list<std::string_view> names) const;
+
+    // A whole number within [low, high]; fallback when the option is absent.
+    std::int64_t Number(std::string_view option, std::int64_t low, std::int64_t high, std::int64_t fallback) const;
+    // A file offset: hexadecimal digits, an optional 0x, up to 64 bits.
+    std::optional<std::int64_t> Offset(std::string_view option) const;
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+    std::set<std::string, std::less<>> flags_;
+    std::vector<std::string> positional_;
+};
+
+// Where a picture lies and how it is laid out.
+struct Placement {
+    std::int64_t offset = 0;
+    PictureLayout layout;
+};
+
+// The placement from the geometry options every picture command shares:
+// --offset, --width, --picture-width (default the width), --height, --mode
+// (default 1) and --from, a description file whose values the other options
+// replace. Widths and height must lie in 1..4096 and the mode in 1..3.
+Placement ReadPlacement(const Arguments& arguments);
+
+// Checks a placement's sizes and mode; what names where they came from.
+void CheckLayout(const PictureLayout& layout, std::string_view what);
+
+// The placement a description file gives, as choosing it in the catalogue does.
+Placement PlacementOf(const std::filesystem::path& descriptionFile);
+
+// Hexadecimal digits with an optional 0x prefix, as a 64-bit file offset.
+std::optional<std::int64_t> ParseOffset(std::string_view text);
+
+// count bytes of the dump from offset on; the dump's own errors ("Read beyond
+// end of file" for a window that runs past its end, ...).
+std::vector<std::uint8_t> ReadDumpBytes(const FlashFile& dump, std::int64_t offset, std::int64_t count);
+
+// A decimal number for the messages.
+std::string Decimal(std::int64_t value);
+
+} // namespace bitloom::cli

@@ -1,0 +1,46 @@
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Progress.h"
+#include "platform/AddressFormat.h"
+#include "platform/FlashFile.h"
+#include "platform/Messages.h"
+#include "search/PictureDetection.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bitloom::cli {
+
+namespace {
+
+constexpr std::int64_t ProgressFrom = 8 << 20;
+
+} // namespace
+
+int Detect(std::span<const std::string> words)
+{
+    const Arguments arguments(words, {"--from-offset", "--to-offset", "--top"}, {});
+    const std::string dump = arguments.Expect({"DUMP"})[0];
+    const auto top = static_cast<std::size_t>(arguments.Number("--top", 1, 1000000, 50));
+    const FlashFile file = FlashFile::Open(dump);
+    const std::int64_t size = file.Size();
+    const std::int64_t from = arguments.Offset("--from-offset").value_or(0);
+    const std::int64_t to = std::min(size, arguments.Offset("--to-offset").value_or(size));
+    if (from >= to)
+        throw UsageError(std::string(msg::EmptyRange));
+
+    std::vector<DetectedPicture> found;
+    {
+        Progress progress("detect", to - from, ProgressFrom);
+        found = DetectPicturesIn(
+            from, to, top, [&](std::int64_t position, std::span<std::uint8_t> out) { file.ReadAt(position, out); },
+            [&](std::int64_t done) { progress.Update(done); });
+    }
+    for (const DetectedPicture& picture : found) {
+        std::printf("%s %d %d %.3f\n", FormatFileOffset(picture.offset).c_str(), picture.width, picture.colorMode,
+                    picture.score);
+    }
+    return found.empty() ? ExitStatus::NothingFound : ExitStatus::Done;
+}
+
+} // namespace bitloom::cli

@@ -1,0 +1,222 @@
+#include "catalogue/CatalogueLevel.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/PngFile.h"
+#include "cli/Progress.h"
+#include "platform/AddressFormat.h"
+#include "platform/Collation.h"
+#include "platform/FileReplace.h"
+#include "platform/FlashFile.h"
+#include "platform/FolderListing.h"
+#include "platform/Messages.h"
+
+#include <set>
+
+namespace bitloom::cli {
+
+namespace {
+
+// A picture that the menus list, and where its PNG goes.
+struct ListedPicture {
+    std::filesystem::path file;   // its description file
+    std::filesystem::path folder; // its folder below OUTDIR (and below the catalogue)
+    std::filesystem::path png;    // below OUTDIR
+    std::string hint;
+};
+
+// The pictures of one folder, under the heading of that folder.
+struct PictureGroup {
+    std::string heading; // the folder's path below the catalogue, as the user reads it
+    int depth = 0;
+    std::vector<ListedPicture> pictures;
+};
+
+// Walks the catalogue as the menus open it, level by level, in the menus' order:
+// a level's sub-folders, then its pictures.
+class CatalogueWalk final {
+public:
+    explicit CatalogueWalk(const Collation& collation) : collation_(collation) {}
+
+    void Level(const std::filesystem::path& folder, const std::filesystem::path& relative, const std::string& heading,
+               int depth)
+    {
+        PictureGroup group{heading, depth, {}};
+        std::set<std::filesystem::path> taken;
+        for (const LevelEntry& entry : BuildLevel(folder, false, collation_)) {
+            const std::string name = entry.path.filename().string();
+            if (entry.role == LevelEntry::Role::Folder) {
+                const std::string shown = DisplayName(name);
+                Level(entry.path, relative / entry.path.filename(), heading.empty() ? shown : heading + " / " + shown,
+                      depth + 1);
+            } else if (entry.role == LevelEntry::Role::Picture && entry.caption != "-") {
+                // A caption of "-" is a separator line in the menus, not a picture.
+                std::filesystem::path png = entry.path.filename();
+                png.replace_extension(".png");
+                // Two files that differ only in their extensions keep them both.
+                if (!taken.insert(png).second)
+                    png = entry.path.filename().string() + ".png";
+                taken.insert(png);
+                group.pictures.push_back({entry.path, relative, relative / png, entry.caption});
+            }
+        }
+        if (!group.pictures.empty())
+            groups_.push_back(std::move(group));
+    }
+
+    // A folder's group follows the groups of its sub-folders, as its pictures
+    // follow its sub-folders in the menu.
+    std::vector<PictureGroup> Groups() && { return std::move(groups_); }
+
+private:
+    const Collation& collation_;
+    std::vector<PictureGroup> groups_;
+};
+
+std::string Html(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A relative path as a link: every byte but the plainest ones escaped.
+std::string Link(const std::filesystem::path& relative)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : relative.generic_string()) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
+            out += c;
+        } else {
+            out += '%';
+            out += Hex[b >> 4];
+            out += Hex[b & 15];
+        }
+    }
+    return out;
+}
+
+std::string ModeText(std::int32_t mode)
+{
+    switch (mode) {
+    case 1:
+        return "1 bpp";
+    case 2:
+        return "2 bpp, four colours";
+    default:
+        return "2 bpp, grey";
+    }
+}
+
+std::string Caption(const Placement& p)
+{
+    std::string text =
+        FormatFileOffset(p.offset) + ", " + Decimal(p.layout.width) + " &times; " + Decimal(p.layout.height);
+    if (p.layout.pictureWidth != p.layout.width)
+        text += " (picture width " + Decimal(p.layout.pictureWidth) + ")";
+    return text + ", " + ModeText(p.layout.colorMode);
+}
+
+void MakeFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder))
+        throw Error(msg::UnableToWrite(folder.string()));
+}
+
+} // namespace
+
+int Export(std::span<const std::string> words)
+{
+    const Arguments arguments(words, {"--output", "--scale"}, {});
+    const std::vector<std::string> files = arguments.Expect({"CATALOGUE", "DUMP"});
+    const auto output = arguments.Value("--output");
+    if (!output)
+        throw UsageError(msg::Missing("-o OUTDIR"));
+    const auto scale = static_cast<int>(arguments.Number("--scale", 1, 32, 1));
+    const std::filesystem::path catalogue = files[0];
+    const std::filesystem::path outdir = *output;
+    if (!std::filesystem::is_directory(catalogue))
+        throw Error(files[0] + ": " + std::string(msg::FileNotFound));
+
+    const Collation collation = Collation::ForUserLocale();
+    CatalogueWalk walk(collation);
+    const std::string root = DisplayName(std::filesystem::absolute(catalogue).lexically_normal().filename().string());
+    walk.Level(catalogue, {}, "", 0);
+    const std::vector<PictureGroup> groups = std::move(walk).Groups();
+
+    const FlashFile dump = FlashFile::Open(files[1]);
+    MakeFolder(outdir);
+
+    std::size_t total = 0;
+    for (const PictureGroup& group : groups)
+        total += group.pictures.size();
+    std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Html(root) +
+                       "</title>\n<style>\nfigure { display: inline-block; margin: 8px; vertical-align: top; }\n"
+                       "img { image-rendering: pixelated; border: 1px solid #ccc; }\n"
+                       "figcaption { font-size: small; }\n</style>\n</head>\n<body>\n<h1>" +
+                       Html(root) + "</h1>\n";
+    int failed = 0;
+    std::size_t done = 0;
+    {
+        Progress progress("export", static_cast<std::int64_t>(total), 1);
+        for (const PictureGroup& group : groups) {
+            std::string figures;
+            for (const ListedPicture& picture : group.pictures) {
+                progress.Update(static_cast<std::int64_t>(done++));
+                try {
+                    Placement placement;
+                    try {
+                        placement = PlacementOf(picture.file);
+                        CheckLayout(placement.layout, "");
+                    } catch (const Error& e) {
+                        throw UsageError(e.what());
+                    }
+                    const Canvas canvas = DecodePicture(
+                        placement.layout, ReadDumpBytes(dump, placement.offset, PictureByteCount(placement.layout)));
+                    MakeFolder(outdir / picture.folder);
+                    WritePng(outdir / picture.png, canvas, scale);
+                    figures += "<figure><img src=\"" + Link(picture.png) + "\" alt=\"" + Html(picture.hint) +
+                               "\" width=\"" + Decimal(static_cast<std::int64_t>(placement.layout.width) * scale) +
+                               "\" height=\"" + Decimal(static_cast<std::int64_t>(placement.layout.height) * scale) +
+                               "\"><figcaption>" + Html(picture.hint) + "<br>" + Caption(placement) +
+                               "</figcaption></figure>\n";
+                } catch (const Error& e) {
+                    progress.Clear();
+                    Complain(picture.file.string() + ": " + e.what());
+                    ++failed;
+                }
+            }
+            if (figures.empty())
+                continue;
+            const int level = std::min(6, group.depth + 2);
+            const std::string tag = "h" + Decimal(level);
+            page += "<" + tag + ">" + Html(group.heading.empty() ? root : group.heading) + "</" + tag + ">\n" + figures;
+        }
+    }
+    page += "</body>\n</html>\n";
+    ReplaceFileContent(outdir / "index.html", page);
+    return failed > 0 ? ExitStatus::SomeEntriesFailed : ExitStatus::Done;
+}
+
+} // namespace bitloom::cli

@@ -1,0 +1,26 @@
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/PngFile.h"
+#include "platform/FlashFile.h"
+#include "platform/Messages.h"
+
+namespace bitloom::cli {
+
+int Render(std::span<const std::string> words)
+{
+    const Arguments arguments(
+        words, {"--offset", "--width", "--picture-width", "--height", "--mode", "--from", "--scale", "--output"}, {});
+    const std::string dump = arguments.Expect({"DUMP"})[0];
+    const auto output = arguments.Value("--output");
+    if (!output)
+        throw UsageError(msg::Missing("-o OUT.png"));
+    const auto scale = static_cast<int>(arguments.Number("--scale", 1, 32, 1));
+    const Placement placement = ReadPlacement(arguments);
+
+    const FlashFile file = FlashFile::Open(dump);
+    const std::vector<std::uint8_t> bytes = ReadDumpBytes(file, placement.offset, PictureByteCount(placement.layout));
+    WritePng(*output, DecodePicture(placement.layout, bytes), scale);
+    return ExitStatus::Done;
+}
+
+} // namespace bitloom::cli
