@@ -27,7 +27,6 @@ struct ListedPicture {
 // The pictures of one folder, under the heading of that folder.
 struct PictureGroup {
     std::string heading; // the folder's path below the catalogue, as the user reads it
-    int depth = 0;
     std::vector<ListedPicture> pictures;
 };
 
@@ -37,17 +36,15 @@ class CatalogueWalk final {
 public:
     explicit CatalogueWalk(const Collation& collation) : collation_(collation) {}
 
-    void Level(const std::filesystem::path& folder, const std::filesystem::path& relative, const std::string& heading,
-               int depth)
+    void Level(const std::filesystem::path& folder, const std::filesystem::path& relative, const std::string& heading)
     {
-        PictureGroup group{heading, depth, {}};
+        PictureGroup group{heading, {}};
         std::set<std::filesystem::path> taken;
         for (const LevelEntry& entry : BuildLevel(folder, false, collation_)) {
             const std::string name = entry.path.filename().string();
             if (entry.role == LevelEntry::Role::Folder) {
                 const std::string shown = DisplayName(name);
-                Level(entry.path, relative / entry.path.filename(), heading.empty() ? shown : heading + " / " + shown,
-                      depth + 1);
+                Level(entry.path, relative / entry.path.filename(), heading.empty() ? shown : heading + " / " + shown);
             } else if (entry.role == LevelEntry::Role::Picture && entry.caption != "-") {
                 // A caption of "-" is a separator line in the menus, not a picture.
                 std::filesystem::path png = entry.path.filename();
@@ -162,7 +159,7 @@ int Export(std::span<const std::string> words)
     const Collation collation = Collation::ForUserLocale();
     CatalogueWalk walk(collation);
     const std::string root = DisplayName(std::filesystem::absolute(catalogue).lexically_normal().filename().string());
-    walk.Level(catalogue, {}, "", 0);
+    walk.Level(catalogue, {}, "");
     const std::vector<PictureGroup> groups = std::move(walk).Groups();
 
     const FlashFile dump = FlashFile::Open(files[1]);
