@@ -206,9 +206,9 @@ int Export(std::span<const std::string> words)
             }
             if (figures.empty())
                 continue;
-            const int level = std::min(6, group.depth + 2);
-            const std::string tag = "h" + Decimal(level);
-            page += "<" + tag + ">" + Html(group.heading.empty() ? root : group.heading) + "</" + tag + ">\n" + figures;
+            // Every group under its folder's whole path, so that a folder's own
+            // pictures after its sub-folders' read as its own.
+            page += "<h2>" + Html(group.heading.empty() ? root : group.heading) + "</h2>\n" + figures;
         }
     }
     page += "</body>\n</html>\n";
