@@ -74,8 +74,8 @@ public:
         int blank = 0;
         auto close = [&] {
             if (start >= 0 && smooth >= MinSmoothWords)
-                Stretch(std::max<std::int64_t>(0, start - PadWords) * 64,
-                        std::min(bits_.Bits(), (end + PadWords) * 64));
+                Stretch(std::max<std::int64_t>(0, start - PadWords) * 64, std::min(bits_.Bits(), (end + PadWords) * 64),
+                        start * 64, end * 64);
             start = -1;
         };
         for (std::int64_t k = 0; k < words; ++k) {
@@ -110,30 +110,37 @@ public:
 private:
     // A long stretch is looked at in overlapping pieces, so that the cost of
     // trying every row length stays in proportion to its length.
-    void Stretch(std::int64_t from, std::int64_t to)
+    void Stretch(std::int64_t from, std::int64_t to, std::int64_t coreFrom, std::int64_t coreTo)
     {
+        if (to - from <= PieceBits) {
+            Piece(from, to, coreFrom, coreTo);
+            return;
+        }
         for (std::int64_t at = from; at < to; at += PieceBits - PieceOverlapBits) {
-            Piece(at, std::min(to, at + PieceBits));
+            const std::int64_t pieceTo = std::min(to, at + PieceBits);
+            Piece(at, pieceTo, std::max(at, coreFrom), std::min(pieceTo, coreTo));
             if (at + PieceBits >= to)
                 break;
         }
     }
 
-    // Finds the most picture-like run of rows in [from, to), then looks at
-    // what lies before and after it.
-    void Piece(std::int64_t from, std::int64_t to)
+    // Finds the most picture-like run of rows in [from, to), its row length
+    // judged on the smooth core [coreFrom, coreTo) without the margins that may
+    // hold a picture's plain rows or other data; then looks at what lies
+    // before and after it.
+    void Piece(std::int64_t from, std::int64_t to, std::int64_t coreFrom, std::int64_t coreTo)
     {
-        if (to - from < MinStretchBits)
+        const std::int64_t length = coreTo - coreFrom;
+        if (length < MinStretchBits)
             return;
-        const std::int64_t length = to - from;
-        const double p = static_cast<double>(bits_.Ones(from, to)) / static_cast<double>(length);
+        const double p = static_cast<double>(bits_.Ones(coreFrom, coreTo)) / static_cast<double>(length);
         const double chance = ChanceAgreement(p);
         if (chance > 0.98)
             return;
         const std::int64_t maxStride = std::min(MaxStride, length / MinRows);
         if (maxStride < MinStride)
             return;
-        const std::int64_t stride = BestStride(from, to, maxStride, chance);
+        const std::int64_t stride = BestStride(coreFrom, coreTo, maxStride, chance);
         if (stride == 0)
             return;
         const auto [alike, stop] = AlikeRows(from, to, stride);
@@ -143,8 +150,8 @@ private:
             return;
         const std::int64_t end = start + rows * stride;
         Report(start, end, stride);
-        Piece(from, start);
-        Piece(end, to);
+        Piece(from, start, std::max(from, coreFrom), std::min(start, coreTo));
+        Piece(end, to, std::max(end, coreFrom), std::min(to, coreTo));
     }
 
     // Row agreement as a correlation, from samples spread over [from, to).
@@ -171,16 +178,32 @@ private:
     std::int64_t BestStride(std::int64_t from, std::int64_t to, std::int64_t maxStride, double chance) const
     {
         std::vector<double> rho(static_cast<std::size_t>(maxStride + Beside + 1), 0.0);
-        for (std::int64_t s = MinStride - Beside; s <= maxStride + Beside; ++s)
+        for (std::int64_t s = 2; s <= maxStride + Beside; ++s)
             rho[static_cast<std::size_t>(s)] = SampledCorrelation(from, to, s, chance);
+        // Half a row away lie pixels far apart in a picture, so its rows agree
+        // far better than half rows do; a short length that only catches the
+        // sameness of flat areas does not, and neither does twice the true one.
         auto quality = [&](std::int64_t s) {
+            const double here = rho[static_cast<std::size_t>(s)];
             const double around =
                 (rho[static_cast<std::size_t>(s - Beside)] + rho[static_cast<std::size_t>(s + Beside)]) / 2;
-            return 2 * rho[static_cast<std::size_t>(s)] - around;
+            const std::int64_t half = s % 2 == 0 ? (s / 2 + 1) / 2 * 2 : s / 2;
+            return 3 * here - around - rho[static_cast<std::size_t>(half)];
         };
         std::int64_t best = 0;
         double bestQuality = 0;
+        auto peak = [&](std::int64_t s) {
+            const double here = rho[static_cast<std::size_t>(s)];
+            for (const std::int64_t d : {-2, -1, 1, 2}) {
+                const auto other = static_cast<std::size_t>(s + d);
+                if (other < rho.size() && rho[other] > here)
+                    return false;
+            }
+            return true;
+        };
         for (std::int64_t s = MinStride; s <= maxStride; ++s) {
+            if (!peak(s))
+                continue;
             const double q = quality(s);
             if (q > bestQuality) {
                 best = s;
@@ -190,7 +213,7 @@ private:
         if (best == 0 || rho[static_cast<std::size_t>(best)] < 0.15)
             return 0;
         for (std::int64_t k = 4; k >= 2; --k) {
-            if (best % k == 0 && best / k >= MinStride && quality(best / k) >= 0.9 * bestQuality)
+            if (best % k == 0 && best / k >= MinStride && peak(best / k) && quality(best / k) >= 0.9 * bestQuality)
                 return best / k;
         }
         return best;
@@ -216,7 +239,10 @@ private:
             const int agree = 8 - std::popcount(here ^ below);
             const double p = static_cast<double>(std::popcount(here) + std::popcount(below)) / 16.0;
             const double chance = 8.0 * ChanceAgreement(p);
-            const double gain = agree - chance - RowMargin * (8.0 - chance);
+            // Code, noise and text are never inside a picture, whatever their rows do.
+            const double gain = KindOf(bits_, (k * 8) / 64 * 64) == WordKind::Rough
+                                    ? -8.0
+                                    : agree - chance - RowMargin * (8.0 - chance);
             if (runSum < 0) {
                 runSum = 0;
                 runFrom = k;
@@ -254,6 +280,8 @@ private:
         const double chance = 1 - std::pow(1 - density, 6);
         const double expected = chance + ClearMargin * (1 - chance);
         auto evidence = [&](std::int64_t i) {
+            if (KindOf(bits_, i / 64 * 64) == WordKind::Rough)
+                return -1.0;
             if (bits_.Bit(i) != rare)
                 return 0.0;
             for (const std::int64_t d : {std::int64_t{1}, std::int64_t{2}, stride}) {
@@ -302,7 +330,7 @@ private:
         columnChance /= static_cast<double>(stride);
         const double beyondColumns = Correlation(agreement, columnChance);
         const double size = std::min(1.0, static_cast<double>(rows) / 8.0);
-        const double score = std::clamp(0.5 * plain + 0.5 * beyondColumns, 0.0, 1.0) * size;
+        const double score = std::clamp(0.25 * plain + 0.75 * beyondColumns, 0.0, 1.0) * size;
         if (score < MinScore)
             return;
 
@@ -338,9 +366,10 @@ private:
         }
         const std::int64_t neighbours = inside + between;
         const auto n = static_cast<double>(end - start);
-        const bool paired = static_cast<double>(neighbours) > 1.5 * static_cast<double>(twoApart) + 0.02 * n ||
-                            (static_cast<double>(neighbours) > 0.01 * n &&
-                             static_cast<double>(std::llabs(inside - between)) > 0.6 * static_cast<double>(neighbours));
+        const bool paired =
+            static_cast<double>(neighbours) > 1.5 * static_cast<double>(twoApart) + 0.02 * n ||
+            (static_cast<double>(neighbours) > 0.01 * n &&
+             static_cast<double>(std::llabs(inside - between)) > 0.85 * static_cast<double>(neighbours));
         if (!paired)
             return 1;
 
