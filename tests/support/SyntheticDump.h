@@ -86,7 +86,7 @@ inline void AppendText(Bytes& out, std::size_t count, std::mt19937& rng)
     while (out.size() < end) {
         const std::string word = Words[rng() % std::size(Words)];
         out.insert(out.end(), word.begin(), word.end());
-        const unsigned after = rng() % 12;
+        const auto after = static_cast<unsigned>(rng() % 12);
         out.push_back(after == 0 ? 0 : after == 1 ? '\n' : after == 2 ? '.' : ' ');
     }
     out.resize(end);
@@ -101,9 +101,10 @@ inline void AppendFill(Bytes& out, std::size_t count, std::uint8_t value)
 inline void AppendTable(Bytes& out, std::size_t count, std::mt19937& rng)
 {
     const std::size_t end = out.size() + count;
-    std::uint32_t base = rng() % 4096;
+    auto r = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    std::uint32_t base = r(4096);
     while (out.size() < end) {
-        const std::uint32_t value = rng() % 3 == 0 ? rng() % 64 : (base += rng() % 300);
+        const std::uint32_t value = r(3) == 0 ? r(64) : (base += r(300));
         for (int b = 0; b < 4; ++b)
             out.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using namespace bitloom;
@@ -13,16 +14,26 @@ constexpr ColourValue Background = 0x123456;
 char Letter(ColourValue c)
 {
     switch (c) {
-    case Black: return 'K';
-    case White: return 'W';
-    case MarginColour: return 'M';
-    case 0x6B2DBF: return 'R';
-    case 0xAA7300: return 'B';
-    case 0x85A43E: return 'G';
-    case 0xC0C0C0: return 'l';
-    case 0x808080: return 'd';
-    case Background: return '.';
-    default: return '?';
+    case Black:
+        return 'K';
+    case White:
+        return 'W';
+    case MarginColour:
+        return 'M';
+    case 0x6B2DBF:
+        return 'R';
+    case 0xAA7300:
+        return 'B';
+    case 0x85A43E:
+        return 'G';
+    case 0xC0C0C0:
+        return 'l';
+    case 0x808080:
+        return 'd';
+    case Background:
+        return '.';
+    default:
+        return '?';
     }
 }
 
@@ -123,4 +134,45 @@ TEST(Decoder, BytesPastTheWindowReadAsZero)
     EXPECT_EQ(Row(p, 1, 8), "WWWWWWWW");
     EXPECT_EQ(Row(p, 2, 8), "WWWWWWWW");
     EXPECT_EQ(Row(p, 3, 8), "........");
+}
+
+TEST(Decoder, PictureOfAnySizeIsDrawnAsThePreviewDrawsIt)
+{
+    struct Case {
+        std::int32_t mode, width, pictureWidth, height;
+    };
+    const Case cases[] = {{1, 8, 8, 2},      {1, 3, 3, 3},    {1, 200, 150, 190}, {2, 100, 60, 100},
+                          {3, 100, 60, 100}, {3, 40, 15, 12}, {2, 129, 129, 186}, {1, 301, 301, 7}};
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        const PictureLayout layout{c.mode, c.width, c.pictureWidth, c.height};
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(PictureByteCount(layout)));
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(rng());
+        const Canvas picture = DecodePicture(layout, bytes);
+        ASSERT_EQ(picture.Width(), c.width);
+        ASSERT_EQ(picture.Height(), c.height);
+        const Preview preview = Decode(c.mode, RowBitsOf(layout), PictureBitsOf(layout), c.height, bytes);
+        for (int y = 0; y < std::min(c.height, PreviewHeight); ++y)
+            for (int x = 0; x < std::min(c.width, PreviewWidth); ++x)
+                ASSERT_EQ(picture.At(x, y), preview.At(x, y)) << c.mode << " " << c.width << " at " << x << "," << y;
+    }
+}
+
+TEST(Decoder, PictureBeyondThePreviewKeepsItsRowsAndMargin)
+{
+    // 300 columns of which 260 are picture: bit 250 is in row 0, row 1 begins at bit 300.
+    std::vector<std::uint8_t> bytes(76, 0);
+    bytes[250 / 8] = static_cast<std::uint8_t>(0x80u >> (250 % 8));
+    bytes[300 / 8] = static_cast<std::uint8_t>(0x80u >> (300 % 8));
+    const Canvas picture = DecodePicture({1, 300, 260, 2}, bytes);
+    EXPECT_EQ(Letter(picture.At(250, 0)), 'K');
+    EXPECT_EQ(Letter(picture.At(249, 0)), 'W');
+    EXPECT_EQ(Letter(picture.At(0, 1)), 'K');
+    EXPECT_EQ(Letter(picture.At(260, 0)), 'M');
+    EXPECT_EQ(Letter(picture.At(299, 1)), 'M');
+    // Grey: the margin begins at twice the picture width, as in the preview.
+    const Canvas grey = DecodePicture({3, 300, 140, 1}, std::vector<std::uint8_t>(75, 0xFF));
+    EXPECT_EQ(Letter(grey.At(279, 0)), 'K');
+    EXPECT_EQ(Letter(grey.At(280, 0)), 'M');
 }

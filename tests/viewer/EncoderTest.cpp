@@ -1,5 +1,6 @@
-#include "platform/Error.h"
 #include "viewer/Encoder.h"
+#include "platform/Error.h"
+#include "viewer/Decoder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -94,9 +95,9 @@ TEST(Encoder, EachColourPacksToItsCodeInEveryMode)
 {
     struct Case {
         ColourValue colour;
-        std::uint8_t mono;  // the bit of mode 1
-        std::uint8_t four;  // the code of mode 2
-        std::uint8_t grey;  // the code of mode 3
+        std::uint8_t mono; // the bit of mode 1
+        std::uint8_t four; // the code of mode 2
+        std::uint8_t grey; // the code of mode 3
     };
     const Case cases[] = {
         {Black, 1, 0b00, 3},
@@ -133,7 +134,7 @@ TEST(Encoder, NearestGreyGoesByLuminanceAndHalfwayTakesTheLighter)
     EXPECT_EQ(NearestGrey(MakeColour(224, 224, 224)), 0); // nearer 255 than 192
     EXPECT_EQ(NearestGrey(MakeColour(160, 160, 160)), 1); // halfway between 192 and 128
     EXPECT_EQ(NearestGrey(MakeColour(159, 159, 159)), 2);
-    EXPECT_EQ(NearestGrey(MakeColour(64, 64, 64)), 2);    // halfway between 128 and 0
+    EXPECT_EQ(NearestGrey(MakeColour(64, 64, 64)), 2); // halfway between 128 and 0
     EXPECT_EQ(NearestGrey(MakeColour(63, 63, 63)), 3);
     // A channel counts by how bright it looks: pure blue is black, pure green
     // and pure red are dark grey.
@@ -217,10 +218,10 @@ TEST(Encoder, AGeometryTooLargeIsRefusedBeforeAnythingChanges)
         std::int32_t mode, rowBits, rowCount;
     };
     const Case cases[] = {
-        {Mono, 8193, 8192},      // a window of more than 64 MiB
-        {Mono, 65536, 65536},    // a window whose 32-bit size wraps to 0
+        {Mono, 8193, 8192},          // a window of more than 64 MiB
+        {Mono, 65536, 65536},        // a window whose 32-bit size wraps to 0
         {FourColours, 65536, 65537}, // ... or to a small one
-        {0, 100000, 100000},     // refused in every mode
+        {0, 100000, 100000},         // refused in every mode
     };
     for (const Case& c : cases) {
         ViewState s = StateFor(c.mode, c.rowBits, c.rowCount);
@@ -232,5 +233,33 @@ TEST(Encoder, AGeometryTooLargeIsRefusedBeforeAnythingChanges)
         }
         EXPECT_EQ(s.WindowBuffer.size(), InitialWindowBytes);
         EXPECT_EQ(s.WindowBuffer[0], Untouched);
+    }
+}
+
+// The packing of a picture named in pixels is paste's packing, byte for byte,
+// and a drawn picture packs back to its own bits, whatever its size.
+TEST(PackPictureBytes, PacksAsPasteAndRoundTripsThroughTheDecoder)
+{
+    struct Case {
+        std::int32_t mode, width, height;
+    };
+    const Case cases[] = {{1, 3, 3}, {1, 300, 20}, {2, 129, 9}, {3, 77, 13}, {2, 5, 1}};
+    for (const Case& c : cases) {
+        const PictureLayout layout{c.mode, c.width, c.width, c.height};
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(PictureByteCount(layout)));
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            bits[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        // The bits after the picture's last one become 0 when packed.
+        const int spare = static_cast<int>(bits.size() * 8 - static_cast<std::size_t>(PictureBitCount(layout)));
+        bits.back() = static_cast<std::uint8_t>(bits.back() & (0xFFu << spare));
+
+        const Canvas drawn = DecodePicture(layout, bits);
+        const PixelGrid grid{drawn.Width(), drawn.Height(), drawn.Pixels()};
+        const std::vector<std::uint8_t> packed = PackPictureBytes(layout, grid);
+        EXPECT_EQ(packed, bits) << "mode " << c.mode << " width " << c.width;
+
+        ViewState s = StateFor(c.mode, RowBitsOf(layout), c.height);
+        PackPicture(s, grid);
+        EXPECT_EQ(Head(s, packed.size()), packed) << "mode " << c.mode << " width " << c.width;
     }
 }
