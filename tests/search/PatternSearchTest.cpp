@@ -49,8 +49,10 @@ TEST(PatternSearch, PiecesOfAnySizeFindWhatTheWholeFinds)
         b = values[rng() % 5];
     const Bytes pattern = {0, 1, 2, 0, 1, 0x80};
     const std::int64_t bits = 41;
+    for (const std::size_t at : {100u, 4090u, 4096u, 19994u})
+        std::copy(pattern.begin(), pattern.end(), haystack.begin() + static_cast<std::ptrdiff_t>(at));
     const Offsets whole = FindPattern(haystack, pattern, bits);
-    ASSERT_FALSE(whole.empty());
+    ASSERT_GE(whole.size(), 4u);
     for (const std::size_t piece : {1u, 2u, 5u, 7u, 64u, 4999u}) {
         PatternFinder finder(pattern, bits);
         Offsets found;
