@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string exec = input.ConsumeRandomLengthString(256);
     const std::string command = bitloom::CommandLineFromExec(exec);
     FUZZ_CHECK(command.size() <= exec.size());
-    if (exec.find("%%") == std::string::npos)
+    // Quoting keeps what it holds as written, field codes (which have no place there) included.
+    if (exec.find("%%") == std::string::npos && exec.find('"') == std::string::npos)
         FUZZ_CHECK(!HasFieldCode(command));
     if (exec.find_first_of("% \t\"") == std::string::npos)
         FUZZ_CHECK(command == exec); // a plain program name stays as it is
