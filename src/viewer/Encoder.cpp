@@ -128,7 +128,9 @@ void PackInto(std::int32_t mode, const PackArea& area, const PixelGrid& picture,
     std::size_t byte = 0;
     int bit = 0;
     out[0] = 0;
-    for (std::int32_t y = 0; y < area.rows; ++y) {
+    // A row without columns packs nothing, however many rows there are.
+    const std::int32_t rows = area.columns > 0 ? area.rows : 0;
+    for (std::int32_t y = 0; y < rows; ++y) {
         for (std::int32_t x = 0; x < area.columns; ++x) {
             if (bit == 8) {
                 bit = 0;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace bitloom;
@@ -188,7 +189,8 @@ TEST(Encoder, PositionsOutsideThePicturePackAsWhite)
 
 TEST(Encoder, ByteZeroIsClearedEvenWithNothingToPack)
 {
-    for (const auto& [rowBits, rowCount] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}, std::pair{-8, 2}}) {
+    for (const auto& [rowBits, rowCount] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}, std::pair{-8, 2},
+                                            std::pair{-8, std::numeric_limits<std::int32_t>::max()}}) {
         ViewState s = StateFor(Mono, rowBits, rowCount);
         PackPicture(s, Filled(8, 8, Black).Grid());
         EXPECT_THAT(Head(s, 2), ElementsAre(0x00, Untouched)) << rowBits << " x " << rowCount;
