@@ -1,15 +1,29 @@
+#include "app/CommandLine.h"
 #include "app/Program.h"
 #include "platform/DesktopServices.h"
+#include "viewer/uMain.h"
 #include "viewer/uMainGlyphs.h"
+#include "viewer/uMainInput.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bitloom"));
     QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationVersion(QStringLiteral("4.02"));
+    // Ties the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(BITLOOM_APP_ID));
     QApplication::setWindowIcon(ProgramIcon());
+
+    const StartRequest start = ReadCommandLine(QApplication::arguments());
+    if (start.exitCode) {
+        std::fputs(start.text.toLocal8Bit().constData(), *start.exitCode == 0 ? stdout : stderr);
+        return *start.exitCode;
+    }
 
     bitloom::MessageBoxErrorReporter errors;
     bitloom::QtFileDialogs dialogs;
@@ -19,5 +33,7 @@ int main(int argc, char* argv[])
 
     Program program(services);
     program.ShowMainWindow();
+    if (start.file)
+        program.Form1().Input().OpenWhenActivated(*start.file);
     return QApplication::exec();
 }

@@ -16,6 +16,7 @@
 #include "viewer/PreviewImage.h"
 #include "viewer/uAddr.h"
 #include "viewer/uMainGlyphs.h"
+#include "viewer/uMainInput.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,6 +108,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
     CreatePopupMenu();
     CreateFavoritesMenus();
     timer1_.SetOnTimer([this] { Run(&TForm1::Timer1Timer); });
+    input_ = new MainWindowInput(*this, services_.errors);
 
     FormCreate();
     RedrawPreview();
@@ -165,6 +167,7 @@ bool TForm1::event(QEvent* e)
         activated_ = true;
         const bool handled = QMainWindow::event(e);
         Run(&TForm1::FormActivate);
+        input_->FirstActivationDone();
         return handled;
     }
     return QMainWindow::event(e);
@@ -205,11 +208,15 @@ void TForm1::N11Click()
 {
     const auto chosen =
         services_.dialogs.OpenFileName(this, {QString(), openDialogFolder_, FileFilter, QStringLiteral("bin")});
-    if (!chosen)
-        return;
+    if (chosen)
+        OpenFlash(*chosen);
+}
+
+void TForm1::OpenFlash(const QString& chosen)
+{
     AttachPopupMenu();
     // The earlier dump stays the open one until the new one has opened.
-    const std::filesystem::path path = ToPath(*chosen);
+    const std::filesystem::path path = ToPath(chosen);
     const std::int64_t size = MeasureFlash(path);
     state_.FlashPath = path;
     state_.FlashSize = size;

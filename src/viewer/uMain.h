@@ -22,6 +22,7 @@ class TForm5;
 class TfChange2;
 class TfHelp;
 class TFavoritesMenu;
+class MainWindowInput;
 class TMenuItem;
 
 namespace Ui {
@@ -63,6 +64,8 @@ public:
     void FormCreate();
     void FormActivate();
     void N11Click();
+    // Open from step 2 on, with path chosen.
+    void OpenFlash(const QString& path);
     void LoadWindow(std::int32_t offset);
     void N3aClick();
     void N2aClick();
@@ -115,6 +118,9 @@ public:
     TFavoritesMenu& FavoritesMenu2() { return *favoritesMenu2_; }
     const QList<QIcon>& ImageList1() const { return imageList1_; }
 
+    // Keys, wheel, tool tip, and dumps opened by name or dropped (uMainInput.cpp).
+    MainWindowInput& Input() { return *input_; }
+
 protected:
     bool event(QEvent* event) override;
 
@@ -149,4 +155,5 @@ private:
     QList<QIcon> imageList1_;
     TFavoritesMenu* favoritesMenu1_ = nullptr;
     TFavoritesMenu* favoritesMenu2_ = nullptr;
+    MainWindowInput* input_ = nullptr;
 };

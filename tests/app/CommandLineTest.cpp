@@ -1,0 +1,48 @@
+#include "app/CommandLine.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+StartRequest Read(QStringList arguments)
+{
+    arguments.prepend(QStringLiteral("bitloom"));
+    return ReadCommandLine(arguments);
+}
+
+} // namespace
+
+TEST(CommandLine, NoArgumentStartsAsAlways)
+{
+    const StartRequest r = Read({});
+    EXPECT_FALSE(r.file);
+    EXPECT_FALSE(r.exitCode);
+}
+
+TEST(CommandLine, AFileIsTakenFromTheFolderTheProgramStartedIn)
+{
+    EXPECT_EQ(Read({"sample.bin"}).file, QDir::current().absoluteFilePath("sample.bin"));
+    EXPECT_EQ(Read({"/data/ff.bif"}).file, "/data/ff.bif");
+    EXPECT_EQ(Read({"file:///data/my%20ff.bin"}).file, "/data/my ff.bin");
+    // A name that looks like an option, after "--".
+    EXPECT_EQ(Read({"--", "-odd.bin"}).file, QDir::current().absoluteFilePath("-odd.bin"));
+}
+
+TEST(CommandLine, HelpVersionAndMistakesOnlyPrint)
+{
+    const StartRequest version = Read({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.text, "bitloom 4.02\n");
+    const StartRequest help = Read({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.text.contains("[file]")) << help.text.toStdString();
+    for (const QStringList& wrong : {QStringList{"a.bin", "b.bin"}, QStringList{"--frobnicate"}}) {
+        const StartRequest r = Read(wrong);
+        EXPECT_EQ(r.exitCode, 2) << wrong.join(' ').toStdString();
+        EXPECT_FALSE(r.file);
+        EXPECT_FALSE(r.text.isEmpty());
+    }
+}
