@@ -8,9 +8,10 @@ set(CMAKE_C_COMPILER ${BITLOOM_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${BITLOOM_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${BITLOOM_MINGW_TRIPLE}-windres)
 
-# Libraries and packages come from the target's tree only, never the host's;
-# programs (the build tools) from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${BITLOOM_MINGW_TRIPLE})
+# Libraries and packages come from the target's trees only, never the host's;
+# programs (the build tools) from the host. A Qt 6 built for Windows joins the
+# trees by -DCMAKE_FIND_ROOT_PATH=its/folder.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${BITLOOM_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
