@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 namespace bitloom {
 
 namespace {
@@ -40,7 +42,10 @@ std::vector<FolderEntry> FolderReader::List() const
     std::vector<FolderEntry> entries;
     do {
         DWORD attributes = found.dwFileAttributes;
-        if ((attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+        // "." and ".." carry the folder's own marks: a hidden folder still
+        // lists them, so that it does not look missing when it is empty.
+        const bool special = std::wstring_view(found.cFileName) == L"." || std::wstring_view(found.cFileName) == L"..";
+        if (!special && (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
             continue;
         // A link is listed as what it leads to; one that leads nowhere is left out.
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {

@@ -141,6 +141,7 @@ TEST_F(Level, HiddenAndSystemEntriesAreLeftOut)
     for (const auto& mark : marks)
         ASSERT_TRUE(SetFileAttributesW((dir / mark.name).c_str(), mark.attributes)) << mark.name;
     EXPECT_EQ(LayoutOf(dir.Path()), "Q | [shown] shown.txt");
+    EXPECT_EQ(LayoutOf(dir / "hidden"), "Q |") << "opened by its path, a hidden folder lists as any other";
 }
 
 TEST_F(Level, FilesWithoutTheArchiveMarkAreNoPictures)
