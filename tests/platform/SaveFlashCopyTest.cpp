@@ -53,7 +53,8 @@ TEST(SaveFlashCopy, CopiesWithTheWindowAndReplacesAnOldTargetWhole)
     EXPECT_EQ(SaveFlashCopy(dir / "a.bin", dir / "b.bin", 1000, Window), 200000);
     EXPECT_EQ(ReadBytes(dir / "b.bin"), WithWindow(bytes, 1000));
     EXPECT_EQ(ReadBytes(dir / "a.bin"), bytes); // the source is never written
-#ifndef _WIN32 // Windows has no mode to keep
+    // Windows has no mode to keep.
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(dir / "b.bin"), 0640u);
 #endif
     EXPECT_THAT(FolderNames(dir.Path()), ElementsAre("a.bin", "b.bin"));
