@@ -9,9 +9,7 @@
 #include <functional>
 
 #ifndef _WIN32
-#ifndef _WIN32
 #include <sys/stat.h>
-#endif
 #endif
 
 using bitloom::IniEntry;
