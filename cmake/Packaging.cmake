@@ -1,41 +1,50 @@
-# Installing and packaging: the usual folders (GNUInstallDirs), a Debian package
-# made by CPack whose dependencies come from the binaries themselves.
+# Installing and packaging. On Linux: the usual folders (GNUInstallDirs) and a
+# Debian package made by CPack whose dependencies come from the binaries
+# themselves. For Windows: a zip of the command-line program with a short note.
 
 include(GNUInstallDirs)
 
 # The one name under which desktops know the program: menu entry, icon,
 # metainfo, MIME package and the window's own desktop file name.
 set(BITLOOM_APP_ID test.bitloom.Bitloom)
-target_compile_definitions(bitloom PRIVATE BITLOOM_APP_ID="${BITLOOM_APP_ID}")
 
-install(TARGETS bitloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-# ---- bitloom-cli: installed with its manual page once it is part of the tree.
-if(TARGET bitloom-cli)
-  install(TARGETS bitloom-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/bitloom-cli.1)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/bitloom-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
-# ----
-
-add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
-
-set(CPACK_PACKAGE_NAME bitloom)
 set(CPACK_PACKAGE_VENDOR "The Bitloom makers")
 set(CPACK_PACKAGE_CONTACT "The Bitloom makers <makers@bitloom.test>")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://bitloom.test/)
+
+if(WIN32)
+  #   cmake --build --preset mingw && cpack --preset mingw
+  if(TARGET bitloom-cli)
+    install(TARGETS bitloom-cli RUNTIME DESTINATION .)
+  endif()
+  install(FILES packaging/bitloom-cli.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME bitloom-cli)
+  set(CPACK_PACKAGE_FILE_NAME "bitloom-cli-${PROJECT_VERSION}-windows-x86_64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+  include(CPack)
+  return()
+endif()
+
+# The desktop program and what a desktop shows of it, wherever the windows are built.
+if(TARGET bitloom)
+  target_compile_definitions(bitloom PRIVATE BITLOOM_APP_ID="${BITLOOM_APP_ID}")
+  install(TARGETS bitloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
+endif()
+
+install(TARGETS bitloom-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/bitloom-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_PACKAGE_NAME bitloom)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "finds, shows and replaces the pictures in a phone's flash dump")
 set(CPACK_PACKAGE_DESCRIPTION
     "Bitloom finds, shows, exports and replaces the small raw bitmap pictures (logos, icons, animation frames) \
 stored inside a mobile phone's full-flash dump: set the sizes and the colour mode, step through the dump, \
 copy a picture out and paste an edited one back, keep a catalogue of known pictures. The interface speaks Russian.")
 set(CPACK_STRIP_FILES ON)
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-else()
-  set(CPACK_GENERATOR DEB)
-endif()
+set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -3,6 +3,7 @@
 #include "catalogue/Collation.h"
 #include "catalogue/PictureDescription.h"
 #include "platform/FolderListing.h"
+#include "platform/Utf8Path.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,7 +77,7 @@ std::vector<LevelEntry> BuildLevel(const std::filesystem::path& folder, bool sim
                 continue;
             std::string caption = DisplayName(entry.Name);
             std::u16string key = Utf16(caption);
-            folders.Add({LevelEntry::Role::Folder, self / entry.Name, std::move(caption)}, std::move(key));
+            folders.Add({LevelEntry::Role::Folder, self / Utf8Path(entry.Name), std::move(caption)}, std::move(key));
         } else if (entry.Archive) {
             std::string name = DisplayName(entry.Name);
             if (name == SeparatorMarker) {
@@ -86,7 +87,8 @@ std::vector<LevelEntry> BuildLevel(const std::filesystem::path& folder, bool sim
             } else if (name == EditMarker) {
                 top.insert(top.begin(), edit);
             } else {
-                pictures.Add({LevelEntry::Role::Picture, self / entry.Name, MenuCaptionOf(reader.ReadFile(entry.Name))},
+                pictures.Add({LevelEntry::Role::Picture, self / Utf8Path(entry.Name),
+                              MenuCaptionOf(reader.ReadFile(entry.Name))},
                              Utf16(name));
             }
         }

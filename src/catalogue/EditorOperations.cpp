@@ -5,9 +5,9 @@
 #include "platform/Error.h"
 #include "platform/FolderListing.h"
 #include "platform/Messages.h"
+#include "platform/Utf8Path.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace bitloom {
 
@@ -15,20 +15,17 @@ namespace {
 
 bool EntryExists(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    return EntryKindOf(path) != EntryKind::None;
 }
 
 bool IsLink(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+    return EntryKindOf(path) == EntryKind::Link;
 }
 
 bool IsFolderItself(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
+    return EntryKindOf(path) == EntryKind::Folder;
 }
 
 bool IsBlank(char c)
@@ -54,7 +51,7 @@ bool IsEntryName(std::string_view name)
 
 std::string RenameFolderRow(const std::filesystem::path& folder, const EditorRow& row, const std::string& name)
 {
-    if (name != row.name && IsEntryName(name) && RenameEntry(folder / row.name, folder / name))
+    if (name != row.name && IsEntryName(name) && RenameEntry(folder / Utf8Path(row.name), folder / Utf8Path(name)))
         return name;
     return row.name;
 }
@@ -65,15 +62,16 @@ std::string WriteEntry(const std::filesystem::path& folder, const EditorRow& row
     std::string target = row.name;
     if (name != row.name && IsEntryName(name)) {
         // Writing into another entry would overwrite someone else's picture.
-        if (EntryExists(folder / name))
+        if (EntryExists(folder / Utf8Path(name)))
             throw Error(std::string(msg::FileAlreadyExists));
         // A file gone since the listing is written afresh under the name chosen.
-        if (RenameEntry(folder / row.name, folder / name) || !EntryExists(folder / row.name))
+        if (RenameEntry(folder / Utf8Path(row.name), folder / Utf8Path(name)) ||
+            !EntryExists(folder / Utf8Path(row.name)))
             target = name;
     }
     DescriptionTexts stored = values;
     stored.Hint = StoredHint(values.Hint);
-    WriteDescription(folder / target, stored);
+    WriteDescription(folder / Utf8Path(target), stored);
     return target;
 }
 
@@ -95,34 +93,32 @@ std::string StoredHint(std::string_view hint)
 
 void DeleteFolderTree(const std::filesystem::path& path)
 {
-    std::error_code ec;
     if (IsLink(path)) {
-        std::filesystem::remove(path, ec);
+        RemoveEntry(path);
         return;
     }
     for (const FolderEntry& entry : ListFolder(path)) {
-        const std::filesystem::path item = path / entry.Name;
+        const std::filesystem::path item = path / Utf8Path(entry.Name);
         if (entry.IsFolder) {
             if (entry.Name.starts_with('.'))
                 continue;
             // Removing fails for a folder that is not empty: then its content goes first.
-            if (IsLink(item) || !std::filesystem::remove(item, ec))
+            if (IsLink(item) || !RemoveEntry(item))
                 DeleteFolderTree(item);
         } else if (entry.Archive && !IsFolderItself(item)) {
-            std::filesystem::remove(item, ec);
+            RemoveEntry(item);
         }
     }
-    std::filesystem::remove(path, ec);
+    RemoveEntry(path);
 }
 
 void DeleteRowEntry(const std::filesystem::path& folder, const EditorRow& row)
 {
-    const std::filesystem::path entry = folder / row.name;
+    const std::filesystem::path entry = folder / Utf8Path(row.name);
     if (row.kind == RowKind::Folder) {
         DeleteFolderTree(entry);
     } else if (EntryExists(entry) && !IsFolderItself(entry)) {
-        std::error_code ec;
-        std::filesystem::remove(entry, ec);
+        RemoveEntry(entry);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "catalogue/Collation.h"
 #include "catalogue/PictureDescription.h"
 #include "platform/FolderListing.h"
+#include "platform/Utf8Path.h"
 
 namespace bitloom {
 
@@ -68,7 +69,7 @@ void ListPictures(RowTable& table, const std::filesystem::path& folder, const Co
             continue;
         const std::u16string base(Utf16(WithoutExtension(DisplayName(entry.Name))));
         const std::size_t at = keys.InsertionRow(table.folderCount, base, collation);
-        DescriptionTexts values = ReadDescriptionTexts(folder / entry.Name);
+        DescriptionTexts values = ReadDescriptionTexts(folder / Utf8Path(entry.Name));
         keys.Insert(table, at,
                     {RowKind::Picture, entry.Name, values.Hint, values.Hint, std::move(values.Offs),
                      std::move(values.Bppc), std::move(values.Width), std::move(values.WidthImage),

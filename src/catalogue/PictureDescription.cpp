@@ -3,14 +3,11 @@
 #include "platform/EntryFiles.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
-#include "platform/IoErrors.h"
 #include "platform/Messages.h"
 #include "viewer/ViewState.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 namespace bitloom {
 
@@ -107,9 +104,8 @@ std::filesystem::path NewPictureFileName(const std::filesystem::path& folder)
 {
     for (std::uint32_t n = 0;; ++n) {
         std::filesystem::path candidate = folder / ("new image " + HexNumber(n) + ".txt");
-        std::error_code ec;
         // A dangling link still takes the name.
-        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec)))
+        if (EntryKindOf(candidate) == EntryKind::None)
             return candidate;
     }
 }
@@ -163,12 +159,13 @@ std::filesystem::path CreateNewFolder(const std::filesystem::path& folder)
         std::filesystem::path name(u8"Новая папка ");
         name += HexNumber(n);
         const std::filesystem::path candidate = folder / name;
-        std::error_code ec;
-        if (std::filesystem::create_directory(candidate, ec))
-            return candidate;
-        // An existing folder fails without an error code; a file of that name with EEXIST.
-        lastError = !ec || ec == std::errc::file_exists ? std::string(msg::FileAlreadyExists)
-                                                          : IoErrorText(ec.value(), candidate);
+        try {
+            if (CreateFolderEntry(candidate))
+                return candidate;
+            lastError = std::string(msg::FileAlreadyExists);
+        } catch (const Error& e) {
+            lastError = e.what();
+        }
     }
     throw Error(lastError);
 }

@@ -21,4 +21,17 @@ bool RenameEntry(const std::filesystem::path& from, const std::filesystem::path&
 // the name ("File access denied", "Invalid filename", "Disk full", ...).
 bool CreateNewFile(const std::filesystem::path& file, std::string_view bytes);
 
+// Creates an empty folder: false when an entry of that name exists already;
+// other failures raise the file error of the name.
+bool CreateFolderEntry(const std::filesystem::path& folder);
+
+// What stands under a name itself. A link (on Windows any reparse point, a
+// junction too) is never followed, whatever it leads to.
+enum class EntryKind { None, File, Folder, Link };
+EntryKind EntryKindOf(const std::filesystem::path& entry);
+
+// Removes a file, an empty folder, or a link itself and never what it leads
+// to; false when it could not (a folder with something in it, no rights).
+bool RemoveEntry(const std::filesystem::path& entry);
+
 } // namespace bitloom

@@ -95,4 +95,30 @@ bool CreateNewFile(const std::filesystem::path& file, std::string_view bytes)
     return true;
 }
 
+bool CreateFolderEntry(const std::filesystem::path& folder)
+{
+    if (::mkdir(folder.c_str(), 0777) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    throw Error(IoErrorText(errno, folder));
+}
+
+EntryKind EntryKindOf(const std::filesystem::path& entry)
+{
+    struct stat info {};
+    if (::lstat(entry.c_str(), &info) != 0)
+        return EntryKind::None;
+    if (S_ISLNK(info.st_mode))
+        return EntryKind::Link;
+    return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::File;
+}
+
+bool RemoveEntry(const std::filesystem::path& entry)
+{
+    if (EntryKindOf(entry) == EntryKind::Folder)
+        return ::rmdir(entry.c_str()) == 0;
+    return ::unlink(entry.c_str()) == 0;
+}
+
 } // namespace bitloom

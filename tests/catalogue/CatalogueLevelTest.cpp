@@ -1,14 +1,21 @@
-#include "catalogue/CatalogueFiles.h"
 #include "catalogue/CatalogueLevel.h"
+#include "catalogue/CatalogueFiles.h"
 #include "catalogue/Collation.h"
 #include "platform/FolderListing.h"
+#include "support/Links.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
+#include <set>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 using namespace bitloom;
 using Role = LevelEntry::Role;
@@ -104,12 +111,49 @@ TEST_F(Level, HiddenDotAndDashEntriesAreLeftOut)
     Folder("-old");
     Folder("ok");
     WritePicture(dir / ".hidden.txt", "hidden");
+#ifdef _WIN32
+    // A leading dot hides nothing on Windows (Wine hides it all the same):
+    // the attribute does.
+    SetFileAttributesW((dir / ".hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+#endif
     WritePicture(dir / "notes.doc", "doc");
     WritePicture(dir / "noext", "noext");
     WriteText(dir / "empty.txt", "");
     WritePicture(dir / "-dash.txt", "dash"); // only folders are held back by a dash
     EXPECT_EQ(LayoutOf(dir.Path()), "Q | [ok] dash  noext doc");
 }
+
+#ifdef _WIN32
+TEST_F(Level, HiddenAndSystemEntriesAreLeftOut)
+{
+    Folder("hidden");
+    Folder("system");
+    Folder("shown");
+    for (const char* name : {"hidden.txt", "system.txt", "shown.txt"})
+        WritePicture(dir / name, name);
+    const struct {
+        const char* name;
+        DWORD attributes;
+    } marks[] = {{"hidden", FILE_ATTRIBUTE_HIDDEN},
+                 {"system", FILE_ATTRIBUTE_SYSTEM},
+                 {"hidden.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+                 {"system.txt", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE}};
+    for (const auto& mark : marks)
+        ASSERT_TRUE(SetFileAttributesW((dir / mark.name).c_str(), mark.attributes)) << mark.name;
+    EXPECT_EQ(LayoutOf(dir.Path()), "Q | [shown] shown.txt");
+    EXPECT_EQ(LayoutOf(dir / "hidden"), "Q |") << "opened by its path, a hidden folder lists as any other";
+}
+
+TEST_F(Level, FilesWithoutTheArchiveMarkAreNoPictures)
+{
+    WritePicture(dir / "unarchived.txt", "unarchived");
+    WritePicture(dir / "shown.txt", "shown");
+    ASSERT_TRUE(SetFileAttributesW((dir / "unarchived.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+    if ((GetFileAttributesW((dir / "unarchived.txt").c_str()) & FILE_ATTRIBUTE_ARCHIVE) != 0)
+        GTEST_SKIP() << "this file system keeps the archive mark on every file";
+    EXPECT_EQ(LayoutOf(dir.Path()), "Q | shown");
+}
+#endif
 
 TEST_F(Level, AHintOfADashIsASeparatorLine)
 {
@@ -147,15 +191,19 @@ TEST_F(Level, LinksCountAsWhatTheyPointToAndLoopsDoNotHang)
 {
     Folder("a/b");
     WritePicture(dir / "a/p.txt", "P");
-    std::filesystem::create_directory_symlink(dir / "a", dir / "a/b/up");  // a loop through the tree
-    std::filesystem::create_symlink(dir / "a/p.txt", dir / "a/link.txt");
-    std::filesystem::create_symlink(dir / "a/self", dir / "a/self");         // points at itself
-    std::filesystem::create_symlink(dir / "nowhere", dir / "a/dangling.txt");
+    if (!MakeLink(dir / "a", dir / "a/b/up", true)) // a loop through the tree
+        GTEST_SKIP() << NoLinks;
+    MakeLink(dir / "a/p.txt", dir / "a/link.txt");
+    MakeLink(dir / "a/self", dir / "a/self"); // points at itself
+    MakeLink(dir / "nowhere", dir / "a/dangling.txt");
     EXPECT_EQ(LayoutOf(dir / "a"), "Q | [b] P P");
     EXPECT_EQ(LayoutOf(dir / "a/b"), "Q | [up]");
     EXPECT_EQ(LayoutOf(dir / "a/b/up/b/up/b/up"), "Q | [b] P P");
 }
 
+#ifndef _WIN32
+// Windows names are UTF-16: a name of Windows-1251 bytes exists only on
+// systems whose names are bytes.
 TEST_F(Level, NamesInWindows1251ReadAsCyrillic)
 {
     const std::string name = Utf8ToCp1251("Логотипы");
@@ -175,6 +223,7 @@ TEST_F(Level, ThingsThatAreNeitherFileNorFolderAreLeftOut)
     WritePicture(dir / "p.txt", "P");
     EXPECT_EQ(LayoutOf(dir.Path()), "Q | P") << "a pipe would block the reading of its caption";
 }
+#endif
 
 TEST_F(Level, EqualNamesStandNewestListedFirst)
 {
@@ -210,9 +259,16 @@ TEST_F(Level, HalvingGivesTheOrderOfTheFullWalk)
     };
     for (const Family& family : {Family{"ab01", 1, 5}, Family{"aAbB-1", 4, 4}}) {
         TempDir folder;
+        std::set<std::string> taken;
         for (int i = 0; i < 300; ++i) {
             const std::string name = randomName(family.alphabet, family.minLength, family.maxLength);
-            if (name.front() != '-')
+            // On Windows names that differ only in case are one file.
+            std::string folded = name;
+#ifdef _WIN32
+            std::transform(folded.begin(), folded.end(), folded.begin(),
+                           [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+#endif
+            if (name.front() != '-' && taken.insert(folded).second)
                 WritePicture(folder / name, name);
         }
         // The walk: each newcomer goes before the first entry it goes before.

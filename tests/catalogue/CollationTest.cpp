@@ -61,6 +61,9 @@ TEST(Collation, Utf16DecodesAndReplacesMalformedBytes)
     EXPECT_EQ(Utf16("\xD0"), u"\uFFFD");
 }
 
+#ifndef _WIN32
+// The locale comes from the environment on POSIX systems; Windows has the
+// user's own setting instead.
 TEST(Collation, PlainCAndPosixLocalesUseTheRootCollation)
 {
     const char* saved = std::getenv("LC_ALL");
@@ -78,6 +81,29 @@ TEST(Collation, PlainCAndPosixLocalesUseTheRootCollation)
     else
         ::unsetenv("LC_ALL");
 }
+#endif
+
+#ifdef _WIN32
+TEST(Collation, TheUsersLocaleAndNamedOnesSortAsWindowsDoes)
+{
+    const Collation user = Collation::ForUserLocale();
+    EXPECT_LT(user.Compare(u"a", u"A"), 0);
+    EXPECT_LT(user.Compare(u"A", u"b"), 0);
+    // Windows keeps one order of the scripts for every language: Latin
+    // letters before Cyrillic ones, also in Russian.
+    for (const char* name : {"ru_RU", "ru-RU", "ru"}) {
+        const Collation russian(name);
+        EXPECT_LT(russian.Compare(u"z", u"я"), 0) << name;
+        EXPECT_LT(russian.Compare(u"е", u"ё"), 0) << name;
+        EXPECT_LT(russian.Compare(u"ё", u"ж"), 0) << name;
+    }
+    // The word sort passes over hyphens and apostrophes (ICU's root order
+    // puts them before every letter instead).
+    const Collation root("");
+    EXPECT_GT(root.Compare(u"co-z", u"coa"), 0);
+    EXPECT_GT(root.Compare(u"it's", u"ita"), 0);
+}
+#endif
 
 TEST(Collation, UnknownLocalesFallBackToTheRootOrder)
 {

@@ -1,15 +1,20 @@
-#include "catalogue/CatalogueFiles.h"
-#include "catalogue/OrdinaryUser.h"
 #include "catalogue/PictureDescription.h"
+#include "catalogue/CatalogueFiles.h"
 #include "platform/Error.h"
+#include "platform/Utf8Path.h"
 #include "support/ErrorOf.h"
+#include "support/Links.h"
 #include "viewer/ViewState.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#ifndef _WIN32
+#include "catalogue/OrdinaryUser.h"
+
 #include <unistd.h>
+#endif
 
 using namespace bitloom;
 
@@ -192,7 +197,9 @@ TEST(CreatePictureFile, SeesAFolderOrDanglingLinkOfTheName)
 {
     TempDir dir;
     std::filesystem::create_directory(dir / "new image 00.txt");
-    std::filesystem::create_symlink(dir / "nowhere", dir / "new image 01.txt");
+    EXPECT_EQ(NewPictureFileName(dir.Path()).filename(), "new image 01.txt");
+    if (!MakeLink(dir / "nowhere", dir / "new image 01.txt"))
+        GTEST_SKIP() << NoLinks;
     EXPECT_EQ(NewPictureFileName(dir.Path()).filename(), "new image 02.txt");
 }
 
@@ -216,6 +223,8 @@ TEST(CreatePictureFile, RecordsThePictureOnShowInPixels)
     EXPECT_EQ(CurrentPictureValues(state, "000000").Width, "6");
 }
 
+#ifndef _WIN32
+// Windows has no folder a user may list but not write to by its attributes.
 TEST(CreatePictureFile, InAWriteProtectedFolderGivesTheFileError)
 {
     TempDir dir;
@@ -226,6 +235,7 @@ TEST(CreatePictureFile, InAWriteProtectedFolderGivesTheFileError)
     ASSERT_TRUE(user.Active());
     EXPECT_EQ(ErrorOf([&] { CreatePictureFile(dir / "ro", NewPictureValues(1)); }), "File access denied");
 }
+#endif
 
 TEST(WriteDescription, ReplacesKeysInPlaceAndAppendsMissingOnes)
 {
@@ -263,12 +273,14 @@ TEST(CreateNewFolder, GivesUpWithTheLastError)
 {
     TempDir dir;
     EXPECT_EQ(ErrorOf([&] { CreateNewFolder(dir / "missing"); }), "Invalid filename");
+#ifndef _WIN32
     if (::geteuid() != 0) {
         std::filesystem::create_directory(dir / "ro");
         std::filesystem::permissions(dir / "ro",
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         EXPECT_EQ(ErrorOf([&] { CreateNewFolder(dir / "ro"); }), "File access denied");
     }
+#endif
 }
 
 TEST(RelativeCataloguePath, CutsTheCatalogueRootAway)
@@ -282,5 +294,5 @@ TEST(RelativeCataloguePath, CutsTheCatalogueRootAway)
                           Case{"/tools", "/tools/menu", ""}, Case{"/", "/menu/Logos", "/Logos"},
                           Case{"/tools", "/tools/menu/Логотипы", "/Логотипы"},
                           Case{"/tools", "/elsewhere", ""}})
-        EXPECT_EQ(RelativeCataloguePath(c.startDir, c.folder), c.relative) << c.folder;
+        EXPECT_EQ(RelativeCataloguePath(Utf8Path(c.startDir), Utf8Path(c.folder)), c.relative) << c.folder;
 }

@@ -1,9 +1,13 @@
 #include "platform/Cp1251.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/uchar.h>
-
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#endif
 
 #include <memory>
 
@@ -18,8 +22,38 @@ std::string Byte(int b)
     return std::string(1, static_cast<char>(b));
 }
 
+#ifdef _WIN32
+// The system's own code page 1251 and its lower-case mapping, as independent
+// witnesses of ours.
+char32_t Decode(const std::string& bytes, unsigned codePage)
+{
+    wchar_t out[4] = {};
+    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), out, 4);
+    EXPECT_GT(n, 0);
+    return n == 1 ? out[0] : 0;
+}
+
+char32_t WitnessDecode(int byte)
+{
+    return Decode(Byte(byte), 1251);
+}
+
+char32_t OurDecode(int byte)
+{
+    return Decode(Cp1251ToUtf8(Byte(byte)), CP_UTF8);
+}
+
+char32_t WitnessLower(char32_t c)
+{
+    wchar_t in = static_cast<wchar_t>(c);
+    wchar_t out = 0;
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, &in, 1, &out, 1, nullptr, nullptr, 0) != 1)
+        return c;
+    return out;
+}
+#else
 // ICU's own Windows-1251 table, as an independent witness of ours.
-char32_t IcuDecode(int byte)
+char32_t WitnessDecode(int byte)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open("windows-1251", &status), &ucnv_close);
@@ -43,6 +77,12 @@ char32_t OurDecode(int byte)
     return length == 1 ? out[0] : 0;
 }
 
+char32_t WitnessLower(char32_t c)
+{
+    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
+#endif
+
 } // namespace
 
 TEST(Cp1251, EveryByteDecodesAsTheCodePageSaysAndEncodesBack)
@@ -55,7 +95,7 @@ TEST(Cp1251, EveryByteDecodesAsTheCodePageSaysAndEncodesBack)
         if (b == 0x98)
             EXPECT_EQ(OurDecode(b), 0x98u);
         else
-            EXPECT_EQ(OurDecode(b), IcuDecode(b)) << "byte " << b;
+            EXPECT_EQ(OurDecode(b), WitnessDecode(b)) << "byte " << b;
     }
 }
 
@@ -90,7 +130,7 @@ TEST(Cp1251, LowerCaseFollowsUnicodeForEveryByte)
 {
     for (int b = 0; b < 256; ++b) {
         const char32_t upper = OurDecode(b);
-        const auto lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(upper)));
+        const char32_t lower = WitnessLower(upper);
         const int got = Cp1251ToLower(static_cast<unsigned char>(b));
         // Every upper-case letter of the code page has its lower-case partner in it.
         if (lower == upper)

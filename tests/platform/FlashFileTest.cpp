@@ -1,5 +1,5 @@
-#include "platform/Error.h"
 #include "platform/FlashFile.h"
+#include "platform/Error.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using bitloom::FlashFile;
 
@@ -67,3 +71,26 @@ TEST(FlashFile, SameFileTellsOneFileUnderTwoNames)
     EXPECT_FALSE(bitloom::SameFile(dir / "a.bin", dir / "b.bin"));
     EXPECT_FALSE(bitloom::SameFile(dir / "a.bin", dir / "none.bin"));
 }
+
+#ifdef _WIN32
+// Other programs keep reading and writing the dump while it is open here; one
+// that locked it against writing makes it refused like a read-only file.
+TEST(FlashFile, SharesTheDumpAndIsRefusedALockedOne)
+{
+    TempDir dir;
+    WriteBytes(dir / "f.bin", {1, 2, 3, 4});
+    {
+        const FlashFile file = FlashFile::Open(dir / "f.bin");
+        HANDLE other = CreateFileW((dir / "f.bin").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(other, INVALID_HANDLE_VALUE);
+        CloseHandle(other);
+    }
+    HANDLE locked =
+        CreateFileW((dir / "f.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ErrorOf([&] { FlashFile::Open(dir / "f.bin"); }), "File access denied");
+    CloseHandle(locked);
+    EXPECT_EQ(ErrorOf([&] { FlashFile::Open(dir / "f.bin"); }), "no error");
+}
+#endif

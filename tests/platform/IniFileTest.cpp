@@ -1,6 +1,7 @@
-#include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/Error.h"
 #include "support/ErrorOf.h"
+#include "support/Links.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -263,18 +264,21 @@ TEST(IniFileOnDisk, RewritesAnExistingFileKeepingItsOtherLinesAndPermissions)
                                            std::filesystem::perms::group_read);
     bitloom::WriteIniString(path, "setup", "Width", "2");
     EXPECT_EQ(FileText(path), "; keep me\n[setup]\nWidth=2\n");
+#ifndef _WIN32 // Windows keeps no permission bits; its files take their folder's rights
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read);
+#endif
 }
 
 TEST(IniFileOnDisk, WritesThroughASymbolicLink)
 {
     TempDir dir;
     WriteRawText(dir / "real.ini", "[s]\r\nk=1\r\n");
-    std::filesystem::create_symlink(dir / "real.ini", dir / "link.ini");
+    if (!MakeLink(dir / "real.ini", dir / "link.ini"))
+        GTEST_SKIP() << NoLinks;
     bitloom::WriteIniString(dir / "link.ini", "s", "k", "2");
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+    EXPECT_TRUE(IsLink(dir / "link.ini"));
     EXPECT_EQ(FileText(dir / "real.ini"), "[s]\r\nk=2\r\n");
 }
 
@@ -292,14 +296,19 @@ TEST(IniFileOnDisk, RefusedWritesSayUnableToWriteAndChangeNothing)
     fs::create_directory(dir / "folder.ini");
 
     // Refused also when running as root, who could write anyway.
-
-    for (const fs::path& path : {readOnlyFile, readOnlyFolder / "in.ini", readOnlyFolder / "new.ini",
-                                 dir / "no-such-folder" / "x.ini", dir / "folder.ini"}) {
-        EXPECT_EQ(ErrorOf([&] { bitloom::WriteIniString(path, "s", "k", "2"); }), "Unable to write to " + path.string());
-    }
+    std::vector<fs::path> refused{readOnlyFile, dir / "no-such-folder" / "x.ini", dir / "folder.ini"};
+#ifndef _WIN32
+    // A read-only mark on a Windows folder does not protect what is in it.
+    refused.insert(refused.end(), {readOnlyFolder / "in.ini", readOnlyFolder / "new.ini"});
+#endif
+    for (const fs::path& path : refused)
+        EXPECT_EQ(ErrorOf([&] { bitloom::WriteIniString(path, "s", "k", "2"); }),
+                  "Unable to write to " + path.string());
     EXPECT_EQ(FileText(readOnlyFile), "[s]\r\nk=1\r\n");
+#ifndef _WIN32
     EXPECT_EQ(FileText(readOnlyFolder / "in.ini"), "[s]\r\nk=1\r\n");
     EXPECT_EQ(FolderEntries(readOnlyFolder), std::vector<std::string>{"in.ini"});
+#endif
     EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"folder.ini", "locked", "ro.ini"}));
 }
 

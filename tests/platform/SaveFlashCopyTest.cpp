@@ -1,15 +1,18 @@
 #include "platform/FlashFile.h"
 #include "support/ErrorOf.h"
+#include "support/Links.h"
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <thread>
@@ -28,12 +31,14 @@ std::vector<std::uint8_t> WithWindow(std::vector<std::uint8_t> bytes, std::size_
     return bytes;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::filesystem::path& path)
 {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
+#endif
 
 } // namespace
 
@@ -48,10 +53,14 @@ TEST(SaveFlashCopy, CopiesWithTheWindowAndReplacesAnOldTargetWhole)
     EXPECT_EQ(SaveFlashCopy(dir / "a.bin", dir / "b.bin", 1000, Window), 200000);
     EXPECT_EQ(ReadBytes(dir / "b.bin"), WithWindow(bytes, 1000));
     EXPECT_EQ(ReadBytes(dir / "a.bin"), bytes); // the source is never written
+    // Windows has no mode to keep.
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(dir / "b.bin"), 0640u);
+#endif
     EXPECT_THAT(FolderNames(dir.Path()), ElementsAre("a.bin", "b.bin"));
 }
 
+#ifndef _WIN32
 TEST(SaveFlashCopy, ANewTargetGetsTheModeOfAnOrdinaryNewFile)
 {
     TempDir dir;
@@ -62,15 +71,17 @@ TEST(SaveFlashCopy, ANewTargetGetsTheModeOfAnOrdinaryNewFile)
     EXPECT_EQ(ModeOf(dir / "new.bin"), 0644u);
     EXPECT_EQ(ReadBytes(dir / "new.bin"), CountingBytes(16));
 }
+#endif
 
 TEST(SaveFlashCopy, ThroughASymbolicLinkReplacesWhatItPointsTo)
 {
     TempDir dir;
     WriteBytes(dir / "a.bin", CountingBytes(8));
     WriteBytes(dir / "real.bin", {1, 2, 3});
-    std::filesystem::create_symlink(dir / "real.bin", dir / "link.bin");
+    if (!MakeLink(dir / "real.bin", dir / "link.bin"))
+        GTEST_SKIP() << NoLinks;
     SaveFlashCopy(dir / "a.bin", dir / "link.bin", 0, Window);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bin"));
+    EXPECT_TRUE(IsLink(dir / "link.bin"));
     EXPECT_EQ(ReadBytes(dir / "real.bin"), WithWindow(CountingBytes(8), 0));
 }
 
@@ -108,6 +119,9 @@ TEST(SaveFlashCopy, EveryFailureLeavesTheTargetAsItWasAndNothingBesideIt)
     }
 }
 
+#ifndef _WIN32
+// Devices, a small disk of its own and a killed child process are how a POSIX
+// system shows these; the Windows build has none of the three.
 TEST(SaveFlashCopy, ADeviceUnderTheTargetNameIsNeverReplaced)
 {
     TempDir dir;
@@ -182,3 +196,4 @@ TEST(SaveFlashCopy, AProcessKilledDuringTheCopyLeavesTheOldOrTheWholeNewTarget)
     }
     EXPECT_GT(killedMidway, 0) << "no kill landed during a copy";
 }
+#endif

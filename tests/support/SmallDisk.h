@@ -2,13 +2,16 @@
 
 #include "support/TempDir.h"
 
+#ifndef _WIN32
 #include <sys/mount.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 // A tmpfs of the given size mounted on a fresh folder, so a test can fill a disk
 // for real. Mounting needs root; where it is refused, Mounted() is false and the
 // test says so and skips.
@@ -37,6 +40,7 @@ private:
     TempDir dir_;
     bool mounted_ = false;
 };
+#endif
 
 // The names in a folder, sorted, hidden ones included: what a failed write
 // might have left behind.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Utf8Path.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +32,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // Names in the tests are UTF-8, as the core's are.
+    std::filesystem::path operator/(const std::string& name) const { return path_ / bitloom::Utf8Path(name); }
 
 private:
     std::filesystem::path path_;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace bitloom {
+
+// A path from a name in the core's own text, UTF-8 on every system. A plain
+// std::string would be read in the C library's code page on Windows; on
+// other systems the bytes are taken as they are, so a name that is not UTF-8
+// still reaches its file.
+inline std::filesystem::path Utf8Path(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+} // namespace bitloom
