@@ -268,9 +268,9 @@ private:
     // 00 fill): there it stands alone, without the same value beside it or a
     // row away, while in a picture it forms shapes. The start is the byte
     // before which that evidence is worst. Plain bytes tell nothing, so of
-    // equal places the earliest is taken, but not more than a row before the
-    // first shape: a picture's white first rows after other data are kept,
-    // fill before it is not.
+    // equal places the earliest is taken, but not more than two rows before
+    // the row of the first shape: a picture's white margin after other data
+    // is kept, fill before it is not.
     std::int64_t FirstRow(std::int64_t from, std::int64_t alike, std::int64_t stop, std::int64_t stride) const
     {
         const std::int64_t lo =
@@ -309,7 +309,7 @@ private:
         std::int64_t shape = best;
         while (shape < hi && evidence(shape) <= 0)
             ++shape;
-        return std::max(best, (shape - stride + 7) / 8 * 8);
+        return std::max(best, (shape - 2 * stride + 7) / 8 * 8);
     }
 
     // Decides the colour mode and the score of the rows [start, end) at stride.
