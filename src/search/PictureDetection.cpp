@@ -219,6 +219,14 @@ private:
         return best;
     }
 
+    // Whether the word at bit position at is code, noise or text rather than
+    // picture: rough along its bits and unlike the row below. A picture's
+    // thin upright lines are rough too, but the same in the next row.
+    bool Foreign(std::int64_t at, std::int64_t stride) const
+    {
+        return KindOf(bits_, at) == WordKind::Rough && std::popcount(bits_.At(at) ^ bits_.At(at + stride)) > 6;
+    }
+
     // The run of bytes whose bits agree with the bits a row later clearly more
     // often than bits of their density would by chance; plain bytes that
     // agree only as much as they must, as a picture's white does, neither end
@@ -240,9 +248,7 @@ private:
             const double p = static_cast<double>(std::popcount(here) + std::popcount(below)) / 16.0;
             const double chance = 8.0 * ChanceAgreement(p);
             // Code, noise and text are never inside a picture, whatever their rows do.
-            const double gain = KindOf(bits_, (k * 8) / 64 * 64) == WordKind::Rough
-                                    ? -8.0
-                                    : agree - chance - RowMargin * (8.0 - chance);
+            const double gain = Foreign((k * 8) / 64 * 64, stride) ? -8.0 : agree - chance - RowMargin * (8.0 - chance);
             if (runSum < 0) {
                 runSum = 0;
                 runFrom = k;
@@ -262,9 +268,9 @@ private:
     // 00 fill): there it stands alone, without the same value beside it or a
     // row away, while in a picture it forms shapes. The start is the byte
     // before which that evidence is worst. Plain bytes tell nothing, so of
-    // equal places the earliest is taken, but not more than a row before the
-    // first shape: a picture's white first rows after other data are kept,
-    // fill before it is not.
+    // equal places the earliest is taken, but not more than two rows before
+    // the row of the first shape: a picture's white margin after other data
+    // is kept, fill before it is not.
     std::int64_t FirstRow(std::int64_t from, std::int64_t alike, std::int64_t stop, std::int64_t stride) const
     {
         const std::int64_t lo =
@@ -280,7 +286,7 @@ private:
         const double chance = 1 - std::pow(1 - density, 6);
         const double expected = chance + ClearMargin * (1 - chance);
         auto evidence = [&](std::int64_t i) {
-            if (KindOf(bits_, i / 64 * 64) == WordKind::Rough)
+            if (Foreign(i / 64 * 64, stride))
                 return -1.0;
             if (bits_.Bit(i) != rare)
                 return 0.0;
@@ -303,7 +309,7 @@ private:
         std::int64_t shape = best;
         while (shape < hi && evidence(shape) <= 0)
             ++shape;
-        return std::max(best, (shape - stride + 7) / 8 * 8);
+        return std::max(best, (shape - 2 * stride + 7) / 8 * 8);
     }
 
     // Decides the colour mode and the score of the rows [start, end) at stride.
@@ -344,8 +350,9 @@ private:
     }
 
     // One bit a pixel unless the bits pair up: in two bits a pixel, neighbouring
-    // bits differ far more often than bits two apart, or differ mostly inside
-    // pixels or mostly between them. Of the two 2 bpp modes, grey is taken
+    // bits differ far more often than bits two apart (flat colours), or almost
+    // only between pixels (black and white drawn as 11 and 00). Mostly inside
+    // pixels is no sign: a 1 bpp picture's frame of even width does that. Of the two 2 bpp modes, grey is taken
     // when neighbouring pixels mostly step to a neighbouring grey, as shading
     // does, and four colours when they jump between unrelated indexes.
     int ColourModeOf(std::int64_t start, std::int64_t end, std::int64_t stride) const
@@ -366,10 +373,9 @@ private:
         }
         const std::int64_t neighbours = inside + between;
         const auto n = static_cast<double>(end - start);
-        const bool paired =
-            static_cast<double>(neighbours) > 1.5 * static_cast<double>(twoApart) + 0.02 * n ||
-            (static_cast<double>(neighbours) > 0.01 * n &&
-             static_cast<double>(std::llabs(inside - between)) > 0.85 * static_cast<double>(neighbours));
+        const bool paired = static_cast<double>(neighbours) > 1.5 * static_cast<double>(twoApart) + 0.02 * n ||
+                            (static_cast<double>(neighbours) > 0.01 * n &&
+                             static_cast<double>(between - inside) > 0.85 * static_cast<double>(neighbours));
         if (!paired)
             return 1;
 
