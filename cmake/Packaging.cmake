@@ -6,9 +6,13 @@ include(GNUInstallDirs)
 # The one name under which desktops know the program: menu entry, icon,
 # metainfo, MIME package and the window's own desktop file name.
 set(BITLOOM_APP_ID test.bitloom.Bitloom)
-target_compile_definitions(bitloom PRIVATE BITLOOM_APP_ID="${BITLOOM_APP_ID}")
 
-install(TARGETS bitloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The desktop program and what a desktop shows of it, wherever the windows are built.
+if(TARGET bitloom)
+  target_compile_definitions(bitloom PRIVATE BITLOOM_APP_ID="${BITLOOM_APP_ID}")
+  install(TARGETS bitloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
+endif()
 
 # ---- bitloom-cli: installed with its manual page once it is part of the tree.
 if(TARGET bitloom-cli)
@@ -18,8 +22,6 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/docs/bitloom-cli.1)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/bitloom-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 # ----
-
-add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
 
 set(CPACK_PACKAGE_NAME bitloom)
 set(CPACK_PACKAGE_VENDOR "The Bitloom makers")
