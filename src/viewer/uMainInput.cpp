@@ -59,6 +59,8 @@ MainWindowInput::MainWindowInput(TForm1& form, ErrorReporter& errors) : QObject(
 
     form.setAcceptDrops(true);
     form.installEventFilter(this);
+    for (QLineEdit* edit : form.findChildren<QLineEdit*>())
+        edit->installEventFilter(this);
     ui.Image1->installEventFilter(this);
 }
 
@@ -102,13 +104,14 @@ bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
-    } else if (watched == &form_) {
+    } else {
+        // The window and its text boxes, which would take a file's name as text.
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
-            return Drag(static_cast<QDropEvent*>(event), false);
+            return Drag(static_cast<QDropEvent*>(event), false, watched == &form_);
         case QEvent::Drop:
-            return Drag(static_cast<QDropEvent*>(event), true);
+            return Drag(static_cast<QDropEvent*>(event), true, watched == &form_);
         default:
             break;
         }
@@ -137,10 +140,13 @@ bool MainWindowInput::Wheel(QWheelEvent* event)
     return true;
 }
 
-bool MainWindowInput::Drag(QDropEvent* event, bool drop)
+bool MainWindowInput::Drag(QDropEvent* event, bool drop, bool window)
 {
     const QString path = DraggedFile(event->mimeData());
     if (path.isEmpty()) {
+        // Text dragged into a text box stays its own business.
+        if (!window)
+            return false;
         event->ignore();
         return true;
     }

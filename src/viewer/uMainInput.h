@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QObject>
 #include <QPoint>
-#include <QKeyCombination>
 #include <QString>
 
 class TForm1;
@@ -40,7 +40,7 @@ private:
     void AddKey(QKeyCombination key, QAbstractButton* button, const QString& hint);
     void Press(QAbstractButton* button) const;
     bool Wheel(class QWheelEvent* event);
-    bool Drag(class QDropEvent* event, bool drop);
+    bool Drag(class QDropEvent* event, bool drop, bool window);
     void Open(const QString& path);
 
     TForm1& form_;

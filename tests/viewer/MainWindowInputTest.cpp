@@ -210,6 +210,20 @@ TEST_F(InputTest, ADroppedFileOpensAsIfChosen)
     EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
 }
 
+TEST_F(InputTest, AFileDroppedOnATextBoxOpensTooButTextStaysText)
+{
+    WriteBytes(dir / "d.bin", CountingBytes(4096));
+    DropOn(ui().Edit1, {QUrl::fromLocalFile(ToQString(dir / "d.bin"))});
+    QTRY_COMPARE(form().windowTitle(), Title("d.bin"));
+    EXPECT_EQ(ui().Edit1->text(), "000");
+
+    QMimeData text;
+    text.setText("64");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ui().Edit2, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the text box takes dragged text as always";
+}
+
 TEST_F(InputTest, OnlyOneLocalFileIsTakenFromADrop)
 {
     WriteBytes(dir / "a.bin", CountingBytes(16));
