@@ -62,6 +62,9 @@ MainWindowInput::MainWindowInput(TForm1& form, ErrorReporter& errors) : QObject(
     for (QLineEdit* edit : form.findChildren<QLineEdit*>())
         edit->installEventFilter(this);
     ui.Image1->installEventFilter(this);
+    // A click or a turn of the wheel on the picture takes the focus out of
+    // the size box that has it from the start, so that the keys step.
+    ui.Image1->setFocusPolicy(Qt::WheelFocus);
 }
 
 void MainWindowInput::AddKey(QKeyCombination key, QAbstractButton* button, const QString& hint)
@@ -122,8 +125,6 @@ bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
 bool MainWindowInput::Wheel(QWheelEvent* event)
 {
     event->accept();
-    if (TextBoxHasFocus())
-        return true;
     wheelAngle_ += event->angleDelta().y();
     Ui::TForm1& ui = form_.Form();
     const bool pictures = (event->modifiers() & Qt::ControlModifier) != 0;

@@ -155,10 +155,6 @@ TEST_F(InputTest, WheelStepsByRowsAndWithCtrlByPictures)
     EXPECT_EQ(state().StepOffset, -30);
     EXPECT_TRUE(ui().Panel4->text().isEmpty());
     EXPECT_EQ(ui().Label2->text(), QString::fromStdString(FormatAddress(1024 - 30)));
-
-    ui().Edit2->setFocus();
-    Wheel(-120);
-    EXPECT_EQ(state().StepOffset, -30) << "the focus is in a text box";
 }
 
 TEST_F(InputTest, ToolTipGivesTheAddressAndBitUnderThePointer)
