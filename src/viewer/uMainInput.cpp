@@ -45,7 +45,8 @@ QString DraggedFile(const QMimeData* data)
 
 } // namespace
 
-MainWindowInput::MainWindowInput(TForm1& form, ErrorReporter& errors) : QObject(&form), form_(form), errors_(errors)
+MainWindowInput::MainWindowInput(TForm1& form, ErrorReporter& errors)
+    : QObject(&form), form_(form), errors_(errors), view_(form.Form().Image1)
 {
     Ui::TForm1& ui = form.Form();
     AddKey(Qt::Key_PageDown, ui.Button3, QStringLiteral("Page Down, Ctrl+колесо вниз"));
@@ -63,8 +64,9 @@ MainWindowInput::MainWindowInput(TForm1& form, ErrorReporter& errors) : QObject(
         edit->installEventFilter(this);
     ui.Image1->installEventFilter(this);
     // A click or a turn of the wheel on the picture takes the focus out of
-    // the size box that has it from the start, so that the keys step.
-    ui.Image1->setFocusPolicy(Qt::WheelFocus);
+    // the size box that has it from the start, so that the keys step; the
+    // picture stays out of the Tab order.
+    ui.Image1->setFocusPolicy(Qt::ClickFocus);
 }
 
 void MainWindowInput::AddKey(QKeyCombination key, QAbstractButton* button, const QString& hint)
@@ -87,7 +89,9 @@ void MainWindowInput::Press(QAbstractButton* button) const
 
 bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.Form().Image1) {
+    // Compared by address only: the window's children still send events while
+    // the window is being destroyed.
+    if (watched == view_) {
         if (event->type() == QEvent::Wheel)
             return Wheel(static_cast<QWheelEvent*>(event));
         if (event->type() == QEvent::ToolTip) {
@@ -97,7 +101,7 @@ bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
                 QToolTip::hideText();
             } else {
                 // The tip goes as soon as the pointer leaves this enlarged pixel.
-                QWidget* view = form_.Form().Image1;
+                QWidget* view = view_;
                 const int x = help->pos().x() * PreviewWidth / view->width();
                 const int y = help->pos().y() * PreviewHeight / view->height();
                 const QRect pixel(
@@ -125,6 +129,7 @@ bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
 bool MainWindowInput::Wheel(QWheelEvent* event)
 {
     event->accept();
+    view_->setFocus(Qt::MouseFocusReason);
     wheelAngle_ += event->angleDelta().y();
     Ui::TForm1& ui = form_.Form();
     const bool pictures = (event->modifiers() & Qt::ControlModifier) != 0;
@@ -160,7 +165,7 @@ bool MainWindowInput::Drag(QDropEvent* event, bool drop, bool window)
 
 QString MainWindowInput::AddressAt(QPoint point) const
 {
-    const QWidget& view = *form_.Form().Image1;
+    const QWidget& view = *view_;
     if (view.width() <= 0 || view.height() <= 0)
         return {};
     const int x = point.x() * PreviewWidth / view.width();

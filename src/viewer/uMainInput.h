@@ -7,6 +7,7 @@
 
 class TForm1;
 class QAbstractButton;
+class QWidget;
 
 namespace bitloom {
 class ErrorReporter;
@@ -45,6 +46,7 @@ private:
 
     TForm1& form_;
     bitloom::ErrorReporter& errors_;
+    QWidget* view_; // the enlarged view
     bool activated_ = false;
     QString pending_;
     int wheelAngle_ = 0;

@@ -155,6 +155,13 @@ TEST_F(InputTest, WheelStepsByRowsAndWithCtrlByPictures)
     EXPECT_EQ(state().StepOffset, -30);
     EXPECT_TRUE(ui().Panel4->text().isEmpty());
     EXPECT_EQ(ui().Label2->text(), QString::fromStdString(FormatAddress(1024 - 30)));
+
+    // The wheel takes the focus out of a size box, so that the keys step afterwards.
+    ui().Edit2->setFocus();
+    Wheel(-120);
+    EXPECT_EQ(state().StepOffset, -28);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(state().StepOffset, -26);
 }
 
 TEST_F(InputTest, ToolTipGivesTheAddressAndBitUnderThePointer)
