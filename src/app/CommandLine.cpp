@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstring>
+
 StartRequest ReadCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -31,4 +34,24 @@ StartRequest ReadCommandLine(const QStringList& arguments)
     // Relative to the folder the program was started in: the open dialog moves
     // the current folder later.
     return {QDir::current().absoluteFilePath(path), std::nullopt, {}};
+}
+
+bool AsksForTextOnly(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            return false;
+        for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(arg, option) == 0)
+                return true;
+    }
+    return false;
+}
+
+int PrintStartText(const StartRequest& request)
+{
+    const int code = request.exitCode.value_or(0);
+    std::fputs(request.text.toLocal8Bit().constData(), code == 0 ? stdout : stderr);
+    return code;
 }

@@ -14,3 +14,10 @@ struct StartRequest {
 };
 
 StartRequest ReadCommandLine(const QStringList& arguments);
+
+// Whether the command line asks only for help or the version, which are
+// answered without a display.
+bool AsksForTextOnly(int argc, const char* const* argv);
+
+// Prints the request's text where it belongs; returns its exit code.
+int PrintStartText(const StartRequest& request);

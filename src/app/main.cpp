@@ -7,10 +7,13 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 int main(int argc, char* argv[])
 {
+    if (AsksForTextOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return PrintStartText(ReadCommandLine(QCoreApplication::arguments()));
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bitloom"));
     QApplication::setApplicationDisplayName(QString());
@@ -20,10 +23,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(ProgramIcon());
 
     const StartRequest start = ReadCommandLine(QApplication::arguments());
-    if (start.exitCode) {
-        std::fputs(start.text.toLocal8Bit().constData(), *start.exitCode == 0 ? stdout : stderr);
-        return *start.exitCode;
-    }
+    if (start.exitCode)
+        return PrintStartText(start);
 
     bitloom::MessageBoxErrorReporter errors;
     bitloom::QtFileDialogs dialogs;

@@ -64,7 +64,7 @@ public:
     void FormCreate();
     void FormActivate();
     void N11Click();
-    // Open from step 2 on, with path chosen.
+    // The open command past its dialog, with path as the choice made there.
     void OpenFlash(const QString& path);
     void LoadWindow(std::int32_t offset);
     void N3aClick();

@@ -45,7 +45,8 @@ QString DraggedFile(const QMimeData* data)
 
 } // namespace
 
-MainWindowInput::MainWindowInput(TForm1& form, ErrorReporter& errors) : QObject(&form), form_(form), errors_(errors)
+MainWindowInput::MainWindowInput(TForm1& form, ErrorReporter& errors)
+    : QObject(&form), form_(form), errors_(errors), view_(form.Form().Image1)
 {
     Ui::TForm1& ui = form.Form();
     AddKey(Qt::Key_PageDown, ui.Button3, QStringLiteral("Page Down, Ctrl+колесо вниз"));
@@ -59,7 +60,13 @@ MainWindowInput::MainWindowInput(TForm1& form, ErrorReporter& errors) : QObject(
 
     form.setAcceptDrops(true);
     form.installEventFilter(this);
+    for (QLineEdit* edit : form.findChildren<QLineEdit*>())
+        edit->installEventFilter(this);
     ui.Image1->installEventFilter(this);
+    // A click or a turn of the wheel on the picture takes the focus out of
+    // the size box that has it from the start, so that the keys step; the
+    // picture stays out of the Tab order.
+    ui.Image1->setFocusPolicy(Qt::ClickFocus);
 }
 
 void MainWindowInput::AddKey(QKeyCombination key, QAbstractButton* button, const QString& hint)
@@ -82,7 +89,9 @@ void MainWindowInput::Press(QAbstractButton* button) const
 
 bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.Form().Image1) {
+    // Compared by address only: the window's children still send events while
+    // the window is being destroyed.
+    if (watched == view_) {
         if (event->type() == QEvent::Wheel)
             return Wheel(static_cast<QWheelEvent*>(event));
         if (event->type() == QEvent::ToolTip) {
@@ -92,7 +101,7 @@ bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
                 QToolTip::hideText();
             } else {
                 // The tip goes as soon as the pointer leaves this enlarged pixel.
-                QWidget* view = form_.Form().Image1;
+                QWidget* view = view_;
                 const int x = help->pos().x() * PreviewWidth / view->width();
                 const int y = help->pos().y() * PreviewHeight / view->height();
                 const QRect pixel(
@@ -102,13 +111,14 @@ bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
-    } else if (watched == &form_) {
+    } else {
+        // The window and its text boxes, which would take a file's name as text.
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
-            return Drag(static_cast<QDropEvent*>(event), false);
+            return Drag(static_cast<QDropEvent*>(event), false, watched == &form_);
         case QEvent::Drop:
-            return Drag(static_cast<QDropEvent*>(event), true);
+            return Drag(static_cast<QDropEvent*>(event), true, watched == &form_);
         default:
             break;
         }
@@ -119,8 +129,7 @@ bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
 bool MainWindowInput::Wheel(QWheelEvent* event)
 {
     event->accept();
-    if (TextBoxHasFocus())
-        return true;
+    view_->setFocus(Qt::MouseFocusReason);
     wheelAngle_ += event->angleDelta().y();
     Ui::TForm1& ui = form_.Form();
     const bool pictures = (event->modifiers() & Qt::ControlModifier) != 0;
@@ -137,10 +146,13 @@ bool MainWindowInput::Wheel(QWheelEvent* event)
     return true;
 }
 
-bool MainWindowInput::Drag(QDropEvent* event, bool drop)
+bool MainWindowInput::Drag(QDropEvent* event, bool drop, bool window)
 {
     const QString path = DraggedFile(event->mimeData());
     if (path.isEmpty()) {
+        // Text dragged into a text box stays its own business.
+        if (!window)
+            return false;
         event->ignore();
         return true;
     }
@@ -153,7 +165,7 @@ bool MainWindowInput::Drag(QDropEvent* event, bool drop)
 
 QString MainWindowInput::AddressAt(QPoint point) const
 {
-    const QWidget& view = *form_.Form().Image1;
+    const QWidget& view = *view_;
     if (view.width() <= 0 || view.height() <= 0)
         return {};
     const int x = point.x() * PreviewWidth / view.width();

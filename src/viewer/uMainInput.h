@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QObject>
 #include <QPoint>
-#include <QKeyCombination>
 #include <QString>
 
 class TForm1;
 class QAbstractButton;
+class QWidget;
 
 namespace bitloom {
 class ErrorReporter;
@@ -40,11 +41,12 @@ private:
     void AddKey(QKeyCombination key, QAbstractButton* button, const QString& hint);
     void Press(QAbstractButton* button) const;
     bool Wheel(class QWheelEvent* event);
-    bool Drag(class QDropEvent* event, bool drop);
+    bool Drag(class QDropEvent* event, bool drop, bool window);
     void Open(const QString& path);
 
     TForm1& form_;
     bitloom::ErrorReporter& errors_;
+    QWidget* view_; // the enlarged view
     bool activated_ = false;
     QString pending_;
     int wheelAngle_ = 0;

@@ -46,3 +46,16 @@ TEST(CommandLine, HelpVersionAndMistakesOnlyPrint)
         EXPECT_FALSE(r.text.isEmpty());
     }
 }
+
+TEST(CommandLine, HelpAndVersionAreToldApartBeforeTheWindowSystemStarts)
+{
+    const char* version[] = {"bitloom", "--version"};
+    const char* help[] = {"bitloom", "dump.bin", "-h"};
+    const char* file[] = {"bitloom", "dump.bin"};
+    const char* named[] = {"bitloom", "--", "--help"};
+    EXPECT_TRUE(AsksForTextOnly(2, version));
+    EXPECT_TRUE(AsksForTextOnly(3, help));
+    EXPECT_FALSE(AsksForTextOnly(2, file));
+    EXPECT_FALSE(AsksForTextOnly(3, named));
+    EXPECT_FALSE(AsksForTextOnly(1, file));
+}

@@ -156,9 +156,12 @@ TEST_F(InputTest, WheelStepsByRowsAndWithCtrlByPictures)
     EXPECT_TRUE(ui().Panel4->text().isEmpty());
     EXPECT_EQ(ui().Label2->text(), QString::fromStdString(FormatAddress(1024 - 30)));
 
+    // The wheel takes the focus out of a size box, so that the keys step afterwards.
     ui().Edit2->setFocus();
     Wheel(-120);
-    EXPECT_EQ(state().StepOffset, -30) << "the focus is in a text box";
+    EXPECT_EQ(state().StepOffset, -28);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(state().StepOffset, -26);
 }
 
 TEST_F(InputTest, ToolTipGivesTheAddressAndBitUnderThePointer)
@@ -208,6 +211,20 @@ TEST_F(InputTest, ADroppedFileOpensAsIfChosen)
     EXPECT_EQ(ui().Label2->text(), "000000");
     EXPECT_EQ(rec.fileRequests.size(), requests) << "no dialog is shown";
     EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
+}
+
+TEST_F(InputTest, AFileDroppedOnATextBoxOpensTooButTextStaysText)
+{
+    WriteBytes(dir / "d.bin", CountingBytes(4096));
+    DropOn(ui().Edit1, {QUrl::fromLocalFile(ToQString(dir / "d.bin"))});
+    QTRY_COMPARE(form().windowTitle(), Title("d.bin"));
+    EXPECT_EQ(ui().Edit1->text(), "000");
+
+    QMimeData text;
+    text.setText("64");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ui().Edit2, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the text box takes dragged text as always";
 }
 
 TEST_F(InputTest, OnlyOneLocalFileIsTakenFromADrop)

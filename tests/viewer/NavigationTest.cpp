@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, LayoutPlacesTheControlsWhereTheDesignerPutThem)
     EXPECT_EQ(ui().GroupBox2->geometry(), QRect(2, 320, 327, 241));
     EXPECT_EQ(ui().Panel2->geometry(), QRect(336, 4, 386, 557));
     EXPECT_EQ(ui().PaintBox1->size(), QSize(128, 185));
-    EXPECT_EQ(ui().Button10->toolTip(), QString::fromUtf8("Назад на X*Y*2 бит"));
+    EXPECT_EQ(ui().Button10->toolTip(), QString::fromUtf8("Назад на X*Y*2 бит (Ctrl+Page Up)"));
     EXPECT_EQ(ui().SpeedButton3->toolTip(), "2bpp, (gray scale)");
     EXPECT_EQ(ui().Button9->focusPolicy() & Qt::TabFocus, 0);
     EXPECT_FALSE(form().windowFlags() & Qt::WindowMaximizeButtonHint);
