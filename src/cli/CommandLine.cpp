@@ -3,6 +3,7 @@
 #include "catalogue/PictureDescription.h"
 #include "platform/IntConv.h"
 #include "platform/Messages.h"
+#include "platform/Utf8Path.h"
 
 #include <algorithm>
 #include <charconv>
@@ -154,10 +155,10 @@ Placement ReadPlacement(const Arguments& arguments)
     bool haveHeight = false;
     bool havePictureWidth = false;
     if (const auto from = arguments.Value("--from")) {
-        if (!std::filesystem::is_regular_file(*from))
+        if (!std::filesystem::is_regular_file(Utf8Path(*from)))
             throw Error(*from + ": " + std::string(msg::FileNotFound));
         try {
-            p = PlacementOf(*from);
+            p = PlacementOf(Utf8Path(*from));
         } catch (const Error& e) {
             throw UsageError(*from + ": " + e.what());
         }

@@ -4,6 +4,7 @@
 #include "platform/AddressFormat.h"
 #include "platform/FlashFile.h"
 #include "platform/Messages.h"
+#include "platform/Utf8Path.h"
 #include "search/PictureDetection.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ int Detect(std::span<const std::string> words)
     const Arguments arguments(words, {"--from-offset", "--to-offset", "--top"}, {});
     const std::string dump = arguments.Expect({"DUMP"})[0];
     const auto top = static_cast<std::size_t>(arguments.Number("--top", 1, 1000000, 50));
-    const FlashFile file = FlashFile::Open(dump);
+    const FlashFile file = FlashFile::Open(Utf8Path(dump));
     const std::int64_t size = file.Size();
     const std::int64_t from = arguments.Offset("--from-offset").value_or(0);
     const std::int64_t to = std::min(size, arguments.Offset("--to-offset").value_or(size));

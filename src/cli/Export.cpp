@@ -9,6 +9,7 @@
 #include "platform/FlashFile.h"
 #include "platform/FolderListing.h"
 #include "platform/Messages.h"
+#include "platform/Utf8Path.h"
 
 #include <set>
 
@@ -41,7 +42,7 @@ public:
         PictureGroup group{heading, {}};
         std::set<std::filesystem::path> taken;
         for (const LevelEntry& entry : BuildLevel(folder, false, collation_)) {
-            const std::string name = entry.path.filename().string();
+            const std::string name = Utf8Text(entry.path.filename());
             if (entry.role == LevelEntry::Role::Folder) {
                 const std::string shown = DisplayName(name);
                 Level(entry.path, relative / entry.path.filename(), heading.empty() ? shown : heading + " / " + shown);
@@ -50,8 +51,10 @@ public:
                 std::filesystem::path png = entry.path.filename();
                 png.replace_extension(".png");
                 // Two files that differ only in their extensions keep them both.
-                if (!taken.insert(png).second)
-                    png = entry.path.filename().string() + ".png";
+                if (!taken.insert(png).second) {
+                    png = entry.path.filename();
+                    png += ".png";
+                }
                 taken.insert(png);
                 group.pictures.push_back({entry.path, relative, relative / png, entry.caption});
             }
@@ -98,11 +101,11 @@ std::string Link(const std::filesystem::path& relative)
 {
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string out;
-    for (const char c : relative.generic_string()) {
+    for (const char8_t c : relative.generic_u8string()) {
         const auto b = static_cast<unsigned char>(c);
         if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || c == '-' || c == '.' ||
             c == '_' || c == '~' || c == '/') {
-            out += c;
+            out += static_cast<char>(c);
         } else {
             out += '%';
             out += Hex[b >> 4];
@@ -138,7 +141,7 @@ void MakeFolder(const std::filesystem::path& folder)
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder))
-        throw Error(msg::UnableToWrite(folder.string()));
+        throw Error(msg::UnableToWrite(Utf8Text(folder)));
 }
 
 } // namespace
@@ -151,18 +154,18 @@ int Export(std::span<const std::string> words)
     if (!output)
         throw UsageError(msg::Missing("-o OUTDIR"));
     const auto scale = static_cast<int>(arguments.Number("--scale", 1, 32, 1));
-    const std::filesystem::path catalogue = files[0];
-    const std::filesystem::path outdir = *output;
+    const std::filesystem::path catalogue = Utf8Path(files[0]);
+    const std::filesystem::path outdir = Utf8Path(*output);
     if (!std::filesystem::is_directory(catalogue))
         throw Error(files[0] + ": " + std::string(msg::FileNotFound));
 
     const Collation collation = Collation::ForUserLocale();
     CatalogueWalk walk(collation);
-    const std::string root = DisplayName(std::filesystem::absolute(catalogue).lexically_normal().filename().string());
+    const std::string root = DisplayName(Utf8Text(std::filesystem::absolute(catalogue).lexically_normal().filename()));
     walk.Level(catalogue, {}, "");
     const std::vector<PictureGroup> groups = std::move(walk).Groups();
 
-    const FlashFile dump = FlashFile::Open(files[1]);
+    const FlashFile dump = FlashFile::Open(Utf8Path(files[1]));
     MakeFolder(outdir);
 
     std::size_t total = 0;
@@ -200,7 +203,7 @@ int Export(std::span<const std::string> words)
                                "</figcaption></figure>\n";
                 } catch (const Error& e) {
                     progress.Clear();
-                    Complain(picture.file.string() + ": " + e.what());
+                    Complain(Utf8Text(picture.file) + ": " + e.what());
                     ++failed;
                 }
             }

@@ -5,6 +5,7 @@
 #include "platform/AddressFormat.h"
 #include "platform/FlashFile.h"
 #include "platform/Messages.h"
+#include "platform/Utf8Path.h"
 #include "search/PatternSearch.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ int Find(std::span<const std::string> words)
     if (!arguments.Has("--mode"))
         throw UsageError(msg::Missing("--mode"));
     const auto mode = static_cast<std::int32_t>(arguments.Number("--mode", 1, 3, 1));
-    const PngPicture picture = ReadPng(files[1]);
+    const PngPicture picture = ReadPng(Utf8Path(files[1]));
 
     PictureLayout layout;
     layout.colorMode = mode;
@@ -36,7 +37,7 @@ int Find(std::span<const std::string> words)
     CheckLayout(layout, files[1]);
     const std::vector<std::uint8_t> pattern = PackPictureBytes(layout, picture.Grid());
 
-    const FlashFile file = FlashFile::Open(files[0]);
+    const FlashFile file = FlashFile::Open(Utf8Path(files[0]));
     const std::int64_t size = file.Size();
     PatternFinder finder(pattern, PictureBitCount(layout));
     Progress progress("find", size, ProgressFrom);

@@ -3,6 +3,7 @@
 #include "cli/PngFile.h"
 #include "platform/FlashFile.h"
 #include "platform/Messages.h"
+#include "platform/Utf8Path.h"
 
 #include <cstdio>
 
@@ -14,10 +15,10 @@ int Import(std::span<const std::string> words)
                               {"--dry-run"});
     const std::vector<std::string> files = arguments.Expect({"DUMP", "IN.png"});
     const Placement placement = ReadPlacement(arguments);
-    const PngPicture picture = ReadPng(files[1]);
+    const PngPicture picture = ReadPng(Utf8Path(files[1]));
 
     const std::vector<std::uint8_t> packed = PackPictureBytes(placement.layout, picture.Grid());
-    const FlashFile file = FlashFile::Open(files[0]);
+    const FlashFile file = FlashFile::Open(Utf8Path(files[0]));
     // The window must lie inside the dump before anything is counted or written.
     const std::vector<std::uint8_t> before =
         ReadDumpBytes(file, placement.offset, static_cast<std::int64_t>(packed.size()));

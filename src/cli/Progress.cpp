@@ -19,7 +19,7 @@ Progress::~Progress()
 void Progress::Clear()
 {
     if (shown_ && lastPercent_ >= 0) {
-        std::fputs("\r\033[K", stderr);
+        std::fputs(LineEraser(lineWidth_).c_str(), stderr);
         std::fflush(stderr);
         lastPercent_ = -1;
     }
@@ -33,7 +33,8 @@ void Progress::Update(std::int64_t done)
     if (percent == lastPercent_)
         return;
     lastPercent_ = percent;
-    std::fprintf(stderr, "\rbitloom-cli: %s %3d%%", what_.c_str(), percent);
+    const int width = std::fprintf(stderr, "\rbitloom-cli: %s %3d%%", what_.c_str(), percent);
+    lineWidth_ = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
     std::fflush(stderr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,7 @@ private:
     std::int64_t total_;
     bool shown_;
     int lastPercent_ = -1;
+    std::size_t lineWidth_ = 0;
 };
 
 } // namespace bitloom::cli

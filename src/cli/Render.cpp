@@ -3,6 +3,7 @@
 #include "cli/PngFile.h"
 #include "platform/FlashFile.h"
 #include "platform/Messages.h"
+#include "platform/Utf8Path.h"
 
 namespace bitloom::cli {
 
@@ -17,9 +18,9 @@ int Render(std::span<const std::string> words)
     const auto scale = static_cast<int>(arguments.Number("--scale", 1, 32, 1));
     const Placement placement = ReadPlacement(arguments);
 
-    const FlashFile file = FlashFile::Open(dump);
+    const FlashFile file = FlashFile::Open(Utf8Path(dump));
     const std::vector<std::uint8_t> bytes = ReadDumpBytes(file, placement.offset, PictureByteCount(placement.layout));
-    WritePng(*output, DecodePicture(placement.layout, bytes), scale);
+    WritePng(Utf8Path(*output), DecodePicture(placement.layout, bytes), scale);
     return ExitStatus::Done;
 }
 

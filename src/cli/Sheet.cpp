@@ -3,6 +3,7 @@
 #include "cli/PngFile.h"
 #include "platform/FlashFile.h"
 #include "platform/Messages.h"
+#include "platform/Utf8Path.h"
 
 namespace bitloom::cli {
 
@@ -54,7 +55,7 @@ int Sheet(std::span<const std::string> words)
         throw Error(std::string(msg::OutputTooLarge));
 
     Canvas sheet(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), GapColour);
-    const FlashFile file = FlashFile::Open(dump);
+    const FlashFile file = FlashFile::Open(Utf8Path(dump));
     const std::int64_t bytes = PictureByteCount(placement.layout);
     for (std::int64_t k = 0; k < count; ++k) {
         const Canvas picture = DecodePicture(placement.layout, ReadDumpBytes(file, placement.offset + k * step, bytes));
@@ -65,7 +66,7 @@ int Sheet(std::span<const std::string> words)
             for (std::int32_t x = 0; x < picture.Width(); ++x)
                 view.Set(left + x, top + y, picture.At(x, y));
     }
-    WritePng(*output, sheet, scale);
+    WritePng(Utf8Path(*output), sheet, scale);
     return ExitStatus::Done;
 }
 

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "platform/Messages.h"
+#include "platform/Terminal.h"
 
 #include <cstdio>
 #include <exception>
@@ -110,14 +111,14 @@ namespace bitloom::cli {
 void Complain(const std::string& text)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "bitloom-cli: %s\n", text.c_str());
+    WriteStandardError("bitloom-cli: " + text + "\n");
 }
 
 } // namespace bitloom::cli
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> words(argv + 1, argv + argc);
+    const std::vector<std::string> words = bitloom::ProgramArguments(argc, argv);
     try {
         return Run(words);
     } catch (const bitloom::cli::UsageError& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace bitloom {
@@ -12,6 +13,14 @@ namespace bitloom {
 inline std::filesystem::path Utf8Path(std::string_view utf8)
 {
     return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+// A path's name in the core's own text: UTF-8 on Windows rather than the code
+// page's approximation that string() gives; elsewhere the bytes as they are.
+inline std::string Utf8Text(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 } // namespace bitloom

@@ -2,10 +2,14 @@
 
 #include "support/TempDir.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdlib>
 #include <sys/wait.h>
 #endif
 
@@ -15,6 +19,81 @@ struct CliResult {
     std::string out;
     std::string err;
 };
+
+#ifdef _WIN32
+
+inline std::wstring CliWide(const std::string& utf8)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+// A Windows program writes its lines in text mode, each ending in CR LF; the
+// expectations are written with LF alone.
+inline std::string FromTextMode(const std::string& text, const char* stream)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            ADD_FAILURE() << "a line on " << stream << " ends without CR: " << text;
+        out += text[i];
+    }
+    return out;
+}
+
+// Runs bitloom-cli with the arguments (quoted as a Windows command line wants
+// them, UTF-8 here and UTF-16 for the system) in the folder, its standard
+// output and error sent to files and its input the null device.
+inline CliResult RunCli(const TempDir& dir, const std::string& arguments)
+{
+    const std::filesystem::path out = dir / "stdout.txt";
+    const std::filesystem::path err = dir / "stderr.txt";
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    auto create = [&](const wchar_t* name, DWORD access, DWORD disposition) {
+        return CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE input = create(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE output = create(out.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE error = create(err.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    CliResult result;
+    if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE || error == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "cannot redirect the standard streams: error " << GetLastError();
+    } else {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        startup.hStdOutput = output;
+        startup.hStdError = error;
+        const std::wstring program = CliWide(BITLOOM_CLI);
+        std::wstring commandLine = L"\"" + program + L"\" " + CliWide(arguments);
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                           dir.Path().c_str(), &startup, &process)) {
+            WaitForSingleObject(process.hProcess, INFINITE);
+            DWORD code = 0;
+            if (GetExitCodeProcess(process.hProcess, &code))
+                result.status = static_cast<int>(code);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        } else {
+            ADD_FAILURE() << "cannot start " << BITLOOM_CLI << ": error " << GetLastError();
+        }
+    }
+    for (const HANDLE h : {input, output, error})
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    result.out = FromTextMode(FileText(out), "standard output");
+    result.err = FromTextMode(FileText(err), "standard error");
+    return result;
+}
+
+#else
 
 // Runs bitloom-cli with the arguments (quoted as the shell wants them) in the
 // folder, as a user would from a shell there.
@@ -26,12 +105,10 @@ inline CliResult RunCli(const TempDir& dir, const std::string& arguments)
                                 out + "\" 2>\"" + err + "\" </dev/null";
     const int raw = std::system(command.c_str());
     CliResult result;
-#ifdef _WIN32
-    result.status = raw;
-#else
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
     result.out = FileText(out);
     result.err = FileText(err);
     return result;
 }
+
+#endif

@@ -8,6 +8,10 @@
 #include <regex>
 #include <sstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace bitloom;
 
 namespace {
@@ -43,6 +47,13 @@ void ExpectDrawnAs(const PngPicture& png, const PictureLayout& layout, std::span
             ASSERT_EQ(png.pixels[static_cast<std::size_t>(y * png.width + x)], expected.At(x / scale, y / scale))
                 << what << " at " << x << "," << y;
 }
+
+// The separator in the paths that the program names: each system's own.
+#ifdef _WIN32
+constexpr const char* Separator = "\\";
+#else
+constexpr const char* Separator = "/";
+#endif
 
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::int64_t from, std::int64_t count)
 {
@@ -312,11 +323,15 @@ TEST_F(CliTest, ExportWritesWhatTheMenusListInTheirOrder)
     describe(menu / "-old" / "gone.txt", "not listed", "0x50");
     describe(menu / ".svn" / "gone.txt", "not listed", "0x50");
     describe(menu / ".hidden.txt", "not listed", "0x50");
+#ifdef _WIN32
+    // There a leading dot hides nothing (though Wine hides it anyway): the attribute does.
+    SetFileAttributesW((menu / ".hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+#endif
     describe(menu / "line.txt", "-", "0x50");
 
     const CliResult r = RunCli(dir, "export menu dump.bin -o out --scale 2");
     EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.err, "bitloom-cli: menu/far.txt: Read beyond end of file\n");
+    EXPECT_EQ(r.err, std::string("bitloom-cli: menu") + Separator + "far.txt: Read beyond end of file\n");
     ExpectDrawnAs(Png(dir / "out" / "b" / "2.png"), {1, 8, 8, 4}, Slice(Dump(), 0x10, 4), 2, "b/2");
     ExpectDrawnAs(Png(dir / "out" / "root.png"), {1, 8, 8, 4}, Slice(Dump(), 0x40, 4), 2, "root");
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "A" / "x.png"));
@@ -340,4 +355,35 @@ TEST_F(CliTest, ExportWritesWhatTheMenusListInTheirOrder)
     EXPECT_NE(page.find("000010, 8 &times; 4, 1 bpp"), std::string::npos);
     EXPECT_EQ(page.find("not listed"), std::string::npos);
     EXPECT_EQ(page.find("too far"), std::string::npos);
+}
+
+TEST_F(CliTest, NamesBeyondAsciiReachTheirFilesAndMessages)
+{
+    // Windows hands a program its arguments in the system's code page, which
+    // holds no Cyrillic unless it is 1251; the program takes them as UTF-16.
+    WriteBytes(dir / "дамп ё.bin", CountingBytes(DumpSize));
+    const CliResult render = RunCli(dir, "render \"дамп ё.bin\" --offset 10 --width 8 --height 2 -o картинка.png");
+    ASSERT_EQ(render.status, 0) << render.err;
+    ExpectDrawnAs(Png(dir / "картинка.png"), {1, 8, 8, 2}, Slice(Dump(), 0x10, 2), 1, "Cyrillic names");
+
+    const CliResult missing = RunCli(dir, "render \"дамп ё.bin\" --from нет.txt -o картинка.png");
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.err, "bitloom-cli: нет.txt: File not found\n");
+
+    const auto folder = dir / "меню/Логотипы";
+    std::filesystem::create_directories(folder);
+    WriteRawText(folder / Utf8Path("старт.txt"),
+                 "[values]\r\nHint=x\r\nWidth=8\r\nWidthImage=8\r\nHeight=2\r\nOffs=0x20\r\nBppc=1\r\n");
+    WriteRawText(folder / Utf8Path("конец.txt"),
+                 "[values]\r\nHint=x\r\nWidth=8\r\nWidthImage=8\r\nHeight=2\r\nOffs=0x400\r\nBppc=1\r\n");
+    const CliResult exported = RunCli(dir, "export меню \"дамп ё.bin\" -o выход");
+    EXPECT_EQ(exported.status, 4);
+    EXPECT_EQ(exported.err, std::string("bitloom-cli: меню") + Separator + "Логотипы" + Separator +
+                                "конец.txt: Read beyond end of file\n");
+    ExpectDrawnAs(Png(dir / "выход/Логотипы/старт.png"), {1, 8, 8, 2}, Slice(Dump(), 0x20, 2), 1, "export");
+    const std::string page = FileText(dir / "выход/index.html");
+    EXPECT_NE(page.find("<h2>Логотипы</h2>"), std::string::npos) << page;
+    EXPECT_NE(page.find("src=\"%D0%9B%D0%BE%D0%B3%D0%BE%D1%82%D0%B8%D0%BF%D1%8B/%D1%81%D1%82%D0%B0%D1%80%D1%82.png\""),
+              std::string::npos)
+        << page;
 }
