@@ -227,13 +227,15 @@ TEST(WriteFaults, ReadOnlyMediumStillReadsTheSettingsAndDescriptions)
 namespace {
 
 // Runs write in a child process and kills it at several moments after it began
-// (begun tells when), checking after each kill that the file holds the old or
-// the new content.
+// (after its temporary file appeared, for a write that makes one), checking
+// after each kill that the file holds the old or the new content.
 void KillDuringWrites(const std::filesystem::path& file, const std::string& old, const std::string& whole,
-                      const std::function<void()>& write)
+                      const std::function<void()>& write, bool inPlace = false)
 {
     int killedMidway = 0;
-    for (int delayUs : {0, 100, 500, 2000, 10000, 50000}) {
+    const std::vector<int> delays = inPlace ? std::vector<int>{20000, 40000, 60000, 80000, 100000, 150000, 200000}
+                                            : std::vector<int>{0, 100, 500, 2000, 10000, 50000};
+    for (int delayUs : delays) {
         SCOPED_TRACE(delayUs);
         WriteRawText(file, old);
         const pid_t child = ::fork();
@@ -247,7 +249,7 @@ void KillDuringWrites(const std::filesystem::path& file, const std::string& old,
             ::_exit(0);
         }
         // Wait for the temporary file, which shows that the writing has begun.
-        for (int i = 0; i < 50000 && FolderNames(file.parent_path()).size() < 2; ++i) {
+        for (int i = 0; !inPlace && i < 50000 && FolderNames(file.parent_path()).size() < 2; ++i) {
             int done = 0;
             if (::waitpid(child, &done, WNOHANG) == child)
                 break;
@@ -334,4 +336,28 @@ TEST(WriteFaults, NamesOfTheLongestLengthAreWrittenWhole)
     EXPECT_EQ(ErrorOf([&] { CreateNewFile(dir / std::string(256, 'n'), "abc"); }), "Invalid filename");
     EXPECT_FALSE(RenameEntry(dir / name, dir / (name + "x")));
     EXPECT_TRUE(std::filesystem::exists(dir / name));
+}
+
+// Save writes the window in place, and the kernel may end a write between two
+// pages when the process is killed: a large window is then left in part. This
+// holds only once Save replaces the dump whole, as Save as does; until that
+// is decided (it doubles the disk space a Save needs), it does not run.
+TEST(WriteFaults, DISABLED_AKilledSaveLeavesTheOldOrTheWholeNewWindow)
+{
+    TempDir dir;
+    const auto file = dir / "d.bin";
+    const std::string old(64 << 20, 'o');
+    std::string whole = old;
+    whole.replace(0, whole.size(), whole.size(), 'n');
+    // The largest window the program writes: 64 MiB, all of the dump.
+    KillDuringWrites(
+        file, old, whole,
+        [&] {
+            ViewState s = ViewOf(file, 0);
+            s.RowBits = 8192;
+            s.RowCount = 8192;
+            s.WindowBuffer.assign(64 << 20, 'n');
+            WriteWindow(s);
+        },
+        true);
 }
