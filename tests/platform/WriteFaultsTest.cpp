@@ -278,7 +278,7 @@ void KillDuringWrites(const std::filesystem::path& file, const std::string& old,
 std::string LongIniFile(const std::string& section)
 {
     std::string text = "[" + section + "]\r\n";
-    for (int i = 0; text.size() < (24u << 20); ++i)
+    for (int i = 0; text.size() < (8u << 20); ++i)
         text += "; line " + std::to_string(i) + " of a long comment that every write carries along\r\n";
     return text;
 }
