@@ -183,7 +183,7 @@ TEST(WriteFaults, OnAFullDiskEveryWriteFailsWithItsErrorAndChangesNothing)
     }
 }
 
-TEST(WriteFaults, OnAReadOnlyMediumEveryWriteIsRefusedAndReadsStillWork)
+TEST(WriteFaults, OnAReadOnlyMediumEveryWriteIsRefusedAndChangesNothing)
 {
     const std::vector<std::pair<const char*, std::string>> refusals = {
         {"Save of the window into a sparse dump", "File access denied"},
