@@ -5,11 +5,18 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <string>
 
 namespace bitloom::posix {
 
 namespace {
+
+// The longest name of one folder entry, in bytes, on every file system Linux
+// writes to.
+constexpr std::size_t LongestName = NAME_MAX;
 
 // One loop for the four transfers: step moves up to n bytes at offset done.
 template <typename Step> Transfer Repeat(std::size_t count, Step step)
@@ -105,8 +112,13 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target, std::string_vi
     static std::atomic<unsigned> counter{0};
     // Another process, or a file left by a crash, may hold a name: take the next.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                        std::to_string(counter.fetch_add(1)) + std::string(suffix));
+        const std::string tail =
+            "." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1)) + std::string(suffix);
+        // A target whose name is near the longest a folder takes lends only
+        // as much of it as still leaves room for the dot and the tail.
+        std::string name = target.filename().string();
+        name.resize(std::min(name.size(), LongestName - 1 - tail.size()));
+        path_ = target.parent_path() / ("." + name + tail);
         file_ = Descriptor(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (file_)
             return;

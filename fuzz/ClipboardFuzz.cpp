@@ -1,0 +1,81 @@
+// Copy and paste through Qt's pictures, as the clipboard carries them: the
+// preview of any window becomes the QImage that copy puts on the clipboard,
+// another program may get it as PNG or BMP and hand it back, and paste packs
+// what comes back. The window's bits survive in every colour mode.
+
+#include "FuzzSupport.h"
+
+#include "viewer/Decoder.h"
+#include "viewer/Encoder.h"
+#include "viewer/PreviewImage.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The picture after a trip through a file format another program would use.
+QImage Through(const QImage& image, const char* format)
+{
+    if (format == nullptr)
+        return image;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    FUZZ_CHECK(image.save(&buffer, format));
+    QImage back;
+    FUZZ_CHECK(back.loadFromData(bytes, format));
+    return back;
+}
+
+bool BitAt(const std::vector<std::uint8_t>& bytes, std::int64_t i)
+{
+    return (bytes[static_cast<std::size_t>(i >> 3)] & (0x80u >> (i & 7))) != 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    bitloom::ViewState state;
+    state.ColorMode = input.ConsumeIntegralInRange<std::int32_t>(1, 3);
+    const bool twoBits = state.ColorMode != bitloom::Mono;
+    const std::int32_t columns = input.ConsumeIntegralInRange<std::int32_t>(1, bitloom::PreviewWidth);
+    state.RowCount = input.ConsumeIntegralInRange<std::int32_t>(1, bitloom::PreviewHeight);
+    state.RowBits = twoBits ? 2 * columns : columns;
+    state.PictureBits = state.RowBits;
+    const char* const formats[] = {nullptr, "PNG", "BMP"};
+    const char* format = formats[input.ConsumeIntegralInRange<std::size_t>(0, 2)];
+    const std::int64_t bits = static_cast<std::int64_t>(state.RowBits) * state.RowCount;
+    std::vector<std::uint8_t> window = input.ConsumeBytes<std::uint8_t>(static_cast<std::size_t>((bits + 7) / 8));
+    window.resize(static_cast<std::size_t>((bits + 7) / 8), 0);
+
+    // Copy: the whole preview, drawn on the window's face colour.
+    auto preview = std::make_unique<bitloom::Preview>();
+    bitloom::DecodePreview({state.ColorMode, state.RowBits, state.PictureBits, state.RowCount, window}, 0xF0F0F0,
+                           *preview);
+    const QImage copied = bitloom::ToImage(*preview);
+
+    // Paste: the picture as it comes back, read colour by colour.
+    const QImage pasted = Through(copied, format).convertToFormat(QImage::Format_ARGB32);
+    FUZZ_CHECK(pasted.width() == bitloom::PreviewWidth && pasted.height() == bitloom::PreviewHeight);
+    std::vector<bitloom::ColourValue> colours;
+    for (int y = 0; y < pasted.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pasted.constScanLine(y));
+        for (int x = 0; x < pasted.width(); ++x)
+            colours.push_back(bitloom::FromQRgb(line[x]));
+    }
+    bitloom::PackPicture(state, {pasted.width(), pasted.height(), colours});
+
+    for (std::int64_t i = 0; i < bits; ++i)
+        FUZZ_CHECK(BitAt(state.WindowBuffer, i) == BitAt(window, i));
+    return 0;
+}
