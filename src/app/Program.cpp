@@ -1,6 +1,5 @@
 #include "app/Program.h"
 
-#include "catalogue/MenuItem.h"
 #include "catalogue/uChange2.h"
 #include "info/uAbout.h"
 #include "info/uHelp.h"
@@ -9,7 +8,6 @@
 #include "platform/FormFont.h"
 #include "scanner/uScan.h"
 #include "viewer/uAddr.h"
-#include "ui_uMain.h"
 #include "viewer/uMain.h"
 
 #include <QGuiApplication>
@@ -20,10 +18,9 @@ namespace {
 // What the catalogue editor takes from the main window.
 TfChange2::MainWindow EditorLinks(TForm1& form1)
 {
-    return {form1.State(), [&form1] { return form1.Form().Label2->text(); },
-            // "Close + Set Quick" does what ">> В Быстрое" does; the quick item is enabled already.
-            [&form1](const std::filesystem::path& folder) { form1.FavoritesMenu1UrlClickQuick(TMenuItem(), folder); },
-            form1.ImageList1()};
+    return {form1.State(), [&form1] { return form1.AddressText(); },
+            // "Close + Set Quick" does what ">> В Быстрое" does.
+            [&form1](const std::filesystem::path& folder) { form1.SetQuickFolder(folder); }, form1.ImageList1()};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/EntryFiles.h"
 #include "platform/Error.h"
 #include "platform/FolderListing.h"
+#include "platform/IniFile.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -29,11 +30,6 @@ bool IsFolderItself(const std::filesystem::path& path)
 {
     std::error_code ec;
     return std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
 }
 
 } // namespace
@@ -66,7 +62,7 @@ std::string WriteEntry(const std::filesystem::path& folder, const EditorRow& row
     if (name != row.name && IsEntryName(name)) {
         // Writing into another entry would overwrite someone else's picture.
         if (EntryExists(folder / name))
-            throw Error(std::string(msg::FileAlreadyExists));
+            throw Error(msg::FileAlreadyExists);
         // A file gone since the listing is written afresh under the name chosen.
         if (RenameEntry(folder / row.name, folder / name) || !EntryExists(folder / row.name))
             target = name;
@@ -80,17 +76,8 @@ std::string WriteEntry(const std::filesystem::path& folder, const EditorRow& row
 std::string StoredHint(std::string_view hint)
 {
     // The file holds one line per key: a line break is stored as a blank.
-    std::string text(hint);
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    std::string_view read = text;
-    while (!read.empty() && IsBlank(read.front()))
-        read.remove_prefix(1);
-    while (!read.empty() && IsBlank(read.back()))
-        read.remove_suffix(1);
-    if (read.size() >= 2 && (read.front() == '"' || read.front() == '\'') && read.back() == read.front())
-        read = read.substr(1, read.size() - 2);
-    return read == text ? text : "\"" + text + "\"";
+    std::string text = IniSingleLine(std::string(hint));
+    return IniValueOf(text) == text ? text : "\"" + text + "\"";
 }
 
 void DeleteFolderTree(const std::filesystem::path& path)

@@ -37,7 +37,7 @@ public:
     // What the editor takes from the main window, which is made before it.
     struct MainWindow {
         const bitloom::ViewState& state;     // the picture on show, the start folder
-        std::function<QString()> Label2Text; // the address label: the offset of the picture on show
+        std::function<QString()> AddressText; // the address label: the offset of the picture on show
         // Makes a folder the quick menu's, as ">> В Быстрое" does.
         std::function<void(const std::filesystem::path&)> SetQuickFolder;
         const QList<QIcon>& ImageList1; // the catalogue menus' icons: 0 folder, 1 picture

@@ -86,7 +86,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
     if (::fstat(file.Get(), &st) != 0)
         throw Error(IoErrorText(errno, path));
     if (!S_ISREG(st.st_mode))
-        throw Error(std::string(msg::FileAccessDenied));
+        throw Error(msg::FileAccessDenied);
     std::string content;
     if (const int error = posix::ReadToEnd(file.Get(), content); error != 0)
         throw Error(IoErrorText(error, path));

@@ -16,6 +16,8 @@ inline constexpr std::string_view FileAlreadyExists = "File already exists";
 inline constexpr std::string_view WriteBeyondEnd = "Write beyond end of file";
 inline constexpr std::string_view WindowTooLarge = "Picture window too large";
 inline constexpr std::string_view UnsupportedClipboardFormat = "Unsupported clipboard format";
+inline constexpr std::string_view NoCollation = "No collation available";
+inline constexpr std::string_view UnexpectedError = "Unexpected error";
 
 // "I/O error %d"
 std::string IoError(int code);

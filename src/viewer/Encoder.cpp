@@ -115,7 +115,7 @@ void CheckPackable(const ViewState& state)
 {
     CheckedWindowBytes(state);
     if (PackedBytes(state) > MaxWindowBytes)
-        throw Error(std::string(msg::WindowTooLarge));
+        throw Error(msg::WindowTooLarge);
 }
 
 void PackPicture(ViewState& state, const PixelGrid& picture)

@@ -2,6 +2,7 @@
 
 #include "viewer/ViewState.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace bitloom {
@@ -17,5 +18,21 @@ struct SizeTexts {
 // bits in the two 2 bpp modes. A text that is not a number raises the
 // conversion error; the fields assigned before it keep their new values.
 void ApplySizesTo(ViewState& state, const SizeTexts& texts);
+
+// The eight step buttons, by what they move the offset over.
+enum class Step {
+    PicturePairForward,  // "X*Y*2 +"
+    PicturePairBackward, // "X*Y*2 -"
+    PictureForward,      // "X*Y +"
+    PictureBackward,     // "X*Y -"
+    RowForward,          // "X +"
+    RowBackward,         // "X -"
+    ByteForward,         // "8 +"
+    ByteBackward,        // "8 -"
+};
+
+// How far a step moves StepOffset: the 32-bit products of the geometry, in
+// bytes, the division truncating toward zero.
+std::int64_t StepAmount(const ViewState& state, Step step);
 
 } // namespace bitloom

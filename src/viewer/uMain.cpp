@@ -241,6 +241,11 @@ void TForm1::LoadWindow(std::int32_t offset)
     RedrawPreview();
 }
 
+QString TForm1::AddressText() const
+{
+    return ui->Label2->text();
+}
+
 void TForm1::N3aClick()
 {
     WriteWindow(state_);
@@ -301,32 +306,22 @@ void TForm1::SyncPictureWidth()
     }
 }
 
-void TForm1::Step(std::int64_t amount)
+void TForm1::StepBy(bitloom::Step step)
 {
     ui->Panel4->clear();
-    state_.StepOffset = Wrap32(state_.StepOffset + amount);
+    state_.StepOffset = Wrap32(state_.StepOffset + StepAmount(state_, step));
     LoadWindow(state_.StepOffset);
     SyncPictureWidth();
 }
 
-namespace {
-
-// The step amounts: 32-bit products, division truncating toward zero.
-std::int32_t PictureBytes(const ViewState& s, int times)
-{
-    return Wrap32(static_cast<std::int64_t>(Wrap32(static_cast<std::int64_t>(s.RowBits) * s.RowCount)) * times) / 8;
-}
-
-} // namespace
-
-void TForm1::Button11Click() { Step(PictureBytes(state_, 2)); }
-void TForm1::Button10Click() { Step(-static_cast<std::int64_t>(PictureBytes(state_, 2))); }
-void TForm1::Button3Click() { Step(PictureBytes(state_, 1)); }
-void TForm1::Button2Click() { Step(-static_cast<std::int64_t>(PictureBytes(state_, 1))); }
-void TForm1::Button5Click() { Step(state_.RowBits / 8); }
-void TForm1::Button4Click() { Step(-static_cast<std::int64_t>(state_.RowBits / 8)); }
-void TForm1::Button7Click() { Step(1); }
-void TForm1::Button6Click() { Step(-1); }
+void TForm1::Button11Click() { StepBy(Step::PicturePairForward); }
+void TForm1::Button10Click() { StepBy(Step::PicturePairBackward); }
+void TForm1::Button3Click() { StepBy(Step::PictureForward); }
+void TForm1::Button2Click() { StepBy(Step::PictureBackward); }
+void TForm1::Button5Click() { StepBy(Step::RowForward); }
+void TForm1::Button4Click() { StepBy(Step::RowBackward); }
+void TForm1::Button7Click() { StepBy(Step::ByteForward); }
+void TForm1::Button6Click() { StepBy(Step::ByteBackward); }
 
 void TForm1::N00000001Click()
 {

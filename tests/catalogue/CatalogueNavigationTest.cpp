@@ -223,7 +223,7 @@ TEST_F(CatalogueNavigation, ToQuickAtTheTopMakesTheWholeCatalogueTheQuickMenu)
     EXPECT_EQ(ui().Panel6->text(), "");
     EXPECT_TRUE(ui().NLast->menuAction()->isEnabled());
     EXPECT_EQ(TMenuItem::Of(ui().NLast).Hint(), Menu());
-    EXPECT_EQ(form().FavoritesMenu2().InitialDir(), Menu());
+    EXPECT_EQ(favoritesMenu2().InitialDir(), Menu());
 
     OpenFromMenuBar(ui().NLast);
     EXPECT_EQ(Shown(ui().NLast), (QStringList{"Изменить", "-", "Logos", "P"}));

@@ -87,7 +87,7 @@ TEST_F(EditorTest, AddCurrentPictureRecordsTheSizesLastAppliedInPixelsAndTheAddr
     WriteBytes(dir / "ff.bin", CountingBytes(0x100000));
     OpenDump(dir / "ff.bin");
     Picture("src.txt", {"Hint=Src", "Width=8", "Height=8", "Offs=0x0B5626", "Bppc=1"});
-    form().FavoritesMenu1UrlClick(TMenuItem(), Menu() / "src.txt");
+    ChoosePicture(Menu() / "src.txt");
     ASSERT_EQ(ui().Label2->text(), "0B5626");
 
     QAbstractButton* const modes[] = {ui().SpeedButton1, ui().SpeedButton2, ui().SpeedButton3};
@@ -437,7 +437,7 @@ TEST_F(EditorTest, CloseAndSetQuickMakesTheEditedFolderTheQuickMenus)
     EXPECT_FALSE(editor().isVisible());
     EXPECT_EQ(ui().Panel6->text(), "/Logos");
     EXPECT_EQ(TMenuItem::Of(ui().NLast).Hint(), Menu() / "Logos");
-    EXPECT_EQ(form().FavoritesMenu2().InitialDir(), Menu() / "Logos");
+    EXPECT_EQ(favoritesMenu2().InitialDir(), Menu() / "Logos");
     EXPECT_TRUE(ui().NLast->menuAction()->isEnabled());
 
     // The root: empty, or a lone separator once an operation has run in this opening.

@@ -56,12 +56,12 @@ TEST_F(EditorWalkthrough, ThePictureFoundByTheScanIsAddedRenamedAndPickedAgain)
     // Scan four-colour pictures 16 wide from 0x100, and pause after a few steps;
     // the picture width follows the image width.
     ui().CheckBox1->setChecked(true);
-    form().Scan() = ScanSettings{0x100, 0x10000, "016", 2, 0, 250, 2};
-    form().N6().trigger();
+    scan() = ScanSettings{0x100, 0x10000, "016", 2, 0, 250, 2};
+    n6().trigger();
     for (int i = 0; i < 3; ++i)
-        form().Timer1().Tick();
-    form().N5aa().trigger();
-    ASSERT_FALSE(form().Timer1().Enabled());
+        timer1().Tick();
+    n5aa().trigger();
+    ASSERT_FALSE(timer1().Enabled());
     const QString address = ui().Label2->text();
     const ViewState found = state();
     ASSERT_NE(address, "000100");

@@ -16,7 +16,6 @@ class ScanTest : public MainWindowTest {
 protected:
     TForm5& dialog() { return program->Form5(); }
     Ui::TForm5& dlg() { return program->Form5().Form(); }
-    bitloom::ScanSettings& scan() { return form().Scan(); }
     std::filesystem::path IniPath() { return dir / "FFscan.ini"; }
 
     // Triggers "Настройки" and runs inside while the dialog waits; a dialog
@@ -31,7 +30,7 @@ protected:
             if (dialog().isVisible())
                 dialog().close();
         });
-        form().N4().trigger();
+        n4().trigger();
         EXPECT_TRUE(ran);
         EXPECT_FALSE(dialog().isVisible());
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <tuple>
 
@@ -195,4 +196,40 @@ TEST(ScanFileWrite, AReadOnlyFileIsRefusedAndKept)
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     EXPECT_EQ(ErrorOf([&] { WriteScanFile(path, ScanSettings{}); }), "Unable to write to " + path.string());
     EXPECT_EQ(FileText(path), "[setup]\r\nWidth=8\r\n");
+}
+
+TEST(ScanDialogControls, StoredNumbersChooseTheirItemsAndButtons)
+{
+    struct ItemCase {
+        std::int64_t number;
+        int item;
+    };
+    for (const ItemCase c : {ItemCase{0, 0}, ItemCase{2, 2}, ItemCase{3, -1}, ItemCase{-1, -1},
+                             ItemCase{INT64_C(1) << 32, -1}})
+        EXPECT_EQ(ListItem(c.number, 3), c.item) << c.number;
+
+    struct MethodCase {
+        std::int32_t method;
+        std::optional<std::size_t> button;
+    };
+    for (const MethodCase c : {MethodCase{0, 0}, MethodCase{3, 3}, MethodCase{4, std::nullopt},
+                               MethodCase{-1, std::nullopt}})
+        EXPECT_EQ(MethodButton(c.method), c.button) << c.method;
+}
+
+TEST(ScanDialogControls, TheLastCheckedButtonIsTheMethod)
+{
+    struct Case {
+        std::array<bool, 4> checked;
+        std::optional<std::int32_t> method;
+    };
+    const Case cases[] = {
+        {{false, false, true, false}, 2},
+        {{true, false, false, false}, 0},
+        {{false, false, false, true}, 3},
+        {{true, false, true, false}, 2},
+        {{false, false, false, false}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckedMethod(c.checked), c.method);
 }

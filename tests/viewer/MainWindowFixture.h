@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Program.h"
+#include "catalogue/FavoritesMenu.h"
 #include "platform/PathText.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
@@ -29,8 +30,18 @@ protected:
     }
 
     TForm1& form() { return program->Form1(); }
-    Ui::TForm1& ui() { return program->Form1().Form(); }
-    bitloom::ViewState& state() { return program->Form1().State(); }
+    Ui::TForm1& ui() { return *form().ui; }
+    bitloom::ViewState& state() { return form().state_; }
+    bitloom::ScanSettings& scan() { return form().scan_; }
+    bitloom::Timer& timer1() { return form().timer1_; }
+    QMenu& popupMenu1() { return *form().popupMenu1_; }
+    QAction& n5aa() { return *form().n5aa_; }
+    QAction& n6() { return *form().n6_; }
+    QAction& n4() { return *form().n4_; }
+    TFavoritesMenu& favoritesMenu2() { return *form().favoritesMenu2_; }
+
+    // Takes a picture of the catalogue as a click on its menu entry does.
+    void ChoosePicture(const std::filesystem::path& file) { form().FavoritesMenu1UrlClick(TMenuItem(), file); }
 
     // Opens path through "Выбрать файл с fullFlash" with the dialog answering path.
     void OpenDump(const std::filesystem::path& path)

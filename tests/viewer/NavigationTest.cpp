@@ -304,5 +304,5 @@ TEST_F(MainWindowTest, InfoEntriesShowTheirWindowsModally)
         entry->trigger();
         ASSERT_NE(shown, nullptr) << entry->text().toStdString();
     }
-    EXPECT_EQ(program->Form1().State().StartDir, std::filesystem::current_path()); // no second activation
+    EXPECT_EQ(state().StartDir, std::filesystem::current_path()); // no second activation
 }
