@@ -5,13 +5,10 @@
 #include "info/uHelp.h"
 #include "info/uHistory.h"
 #include "platform/WindowPlacement.h"
-#include "platform/FormFont.h"
 #include "scanner/uScan.h"
 #include "viewer/uAddr.h"
 #include "viewer/uMain.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -35,9 +32,6 @@ Program::Program(bitloom::Services& services)
       form5_(std::make_unique<TForm5>(form1_->Scan(), form1_->State(), services))
 {
     form1_->SetWindows({form2_.get(), form3_.get(), form4_.get(), fChange2_.get(), fHelp_.get(), form5_.get()});
-    for (QWidget* window : std::initializer_list<QWidget*>{form1_.get(), form2_.get(), form3_.get(), form4_.get(),
-                                                           fChange2_.get(), fHelp_.get(), form5_.get()})
-        window->setFont(bitloom::FormFont());
 }
 
 Program::~Program() = default;

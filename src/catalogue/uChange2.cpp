@@ -2,16 +2,15 @@
 
 #include "catalogue/EditorOperations.h"
 #include "catalogue/PictureDescription.h"
+#include "platform/FormFont.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Error.h"
 #include "platform/Services.h"
 #include "ui_uChange2.h"
 #include "viewer/ViewState.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyledItemDelegate>
 
 using namespace bitloom;
@@ -61,6 +60,7 @@ TfChange2::TfChange2(MainWindow mainWindow, Services& services, QWidget* parent)
       main_(std::move(mainWindow)), services_(services), collation_(Collation::ForUserLocale()), timer1_(this)
 {
     ui->setupUi(this);
+    bitloom::UseFormFont(*this);
     setWindowTitle(QString());
     setFixedSize(525, 289);
     ui->Panel1->setBackgroundRole(QPalette::Base);

@@ -18,14 +18,6 @@ static void LoadInfoResources()
     (void)loaded;
 }
 
-void UseDesignFont(QWidget& window)
-{
-    QFont font = window.font();
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Helvetica")});
-    window.setFont(font);
-}
-
 void ShowInfoText(QTextEdit& box, const QString& resource)
 {
     LoadInfoResources();

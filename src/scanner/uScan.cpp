@@ -1,15 +1,14 @@
 #include "scanner/uScan.h"
 
+#include "platform/FormFont.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Services.h"
 #include "scanner/ScanSettingsFile.h"
 #include "ui_uScan.h"
 #include "viewer/ViewState.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <array>
@@ -35,6 +34,7 @@ TForm5::TForm5(ScanSettings& settings, const ViewState& state, Services& service
       ui(std::make_unique<Ui::TForm5>()), settings_(settings), state_(state), errors_(services.errors)
 {
     ui->setupUi(this);
+    bitloom::UseFormFont(*this);
     setFixedSize(313, 252);
     ui->Panel1->setBackgroundRole(QPalette::Base);
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Run(&TForm5::Button1Click); });

@@ -1,17 +1,18 @@
 #include "viewer/uAddr.h"
 
+#include "platform/FormFont.h"
 #include "ui_uAddr.h"
 #include "viewer/HexToDec.h"
 #include "viewer/ViewState.h"
 
 #include <QKeyEvent>
-#include <QScreen>
 
 TForm2::TForm2(bitloom::ViewState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(std::make_unique<Ui::TForm2>()),
       state_(state)
 {
     ui->setupUi(this);
+    bitloom::UseFormFont(*this);
     setFixedSize(153, 66);
     move(244, 131);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);

@@ -51,7 +51,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
       ui(std::make_unique<Ui::TForm1>()), services_(services), timer1_(this)
 {
     ui->setupUi(this);
-    setFont(FormFont());
+    UseFormFont(*this);
     setWindowTitle(NoFileTitle);
     setWindowIcon(ProgramIcon());
     centralWidget()->setFixedSize(724, 563);
