@@ -7,7 +7,6 @@
 #include "catalogue/MenuProbe.h"
 #include "scanner/ScanSettings.h"
 
-#include <QMenuBar>
 #include <QTimer>
 
 using namespace bitloom;
@@ -16,14 +15,6 @@ namespace {
 
 class EditorWalkthrough : public EditorTest {
 protected:
-    // Clicks the menu's title in the menu bar, as the user opens it.
-    void OpenFromMenuBar(QMenu* menu)
-    {
-        QMenuBar* bar = ui().MainMenu3;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        QApplication::processEvents();
-    }
-
     // Triggers the entry, which opens the editor modally, and runs inside
     // while the editor waits; an editor that inside left open is closed.
     void WithEditor(QAction* entry, const std::function<void()>& inside)

@@ -11,18 +11,6 @@
 using namespace bitloom;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::set<std::string> Entries(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-} // namespace
-
 TEST(RenameEntry, NeverReplacesAFileAFolderOrALink)
 {
     TempDir dir;
@@ -51,7 +39,7 @@ TEST(RenameEntry, MovesFilesFoldersAndLinksThemselves)
     EXPECT_TRUE(RenameEntry(dir / "f", dir / "g"));
     EXPECT_TRUE(RenameEntry(dir / "link", dir / "link2"));
     EXPECT_FALSE(RenameEntry(dir / "missing", dir / "x"));
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"Логотип.txt", "g", "link2", "target"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"Логотип.txt", "g", "link2", "target"}));
     EXPECT_TRUE(fs::is_symlink(dir / "link2"));
     EXPECT_TRUE(fs::is_directory(dir / "g/inner"));
 }
@@ -69,7 +57,7 @@ TEST(CreateNewFile, WritesTheWholeContentUnderAFreeNameOnly)
     EXPECT_FALSE(CreateNewFile(dir / "n.txt", "other"));
     EXPECT_EQ(FileText(dir / "taken.txt"), "mine");
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"n.txt", "taken.txt", "dangling.txt"})) << "no leftovers";
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"n.txt", "taken.txt", "dangling.txt"})) << "no leftovers";
 }
 
 TEST(CreateNewFile, AFolderThatIsMissingGivesItsFileError)

@@ -14,19 +14,6 @@
 using bitloom::IniEntry;
 using bitloom::IniFile;
 
-namespace {
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
-
 // ---- Reading ---------------------------------------------------------------
 
 namespace {
@@ -250,7 +237,7 @@ TEST(IniFileOnDisk, CreatesAMissingFileWithTheKeysInOrder)
     bitloom::WriteIniFile(dir / "FFscan.ini", entries);
     EXPECT_EQ(FileText(dir / "FFscan.ini"), "[setup]\r\nWidth=024\r\nBppc=1\r\n[actions]\r\ndirection=0\r\nspeed=500\r\n");
     // The temporary file has taken the file's place: nothing else is left.
-    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"FFscan.ini"});
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::string>{"FFscan.ini"});
     EXPECT_EQ(IniFile::Load(dir / "FFscan.ini").ReadInteger("actions", "speed", 0), 500);
 }
 
@@ -299,8 +286,8 @@ TEST(IniFileOnDisk, RefusedWritesSayUnableToWriteAndChangeNothing)
     }
     EXPECT_EQ(FileText(readOnlyFile), "[s]\r\nk=1\r\n");
     EXPECT_EQ(FileText(readOnlyFolder / "in.ini"), "[s]\r\nk=1\r\n");
-    EXPECT_EQ(FolderEntries(readOnlyFolder), std::vector<std::string>{"in.ini"});
-    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"folder.ini", "locked", "ro.ini"}));
+    EXPECT_EQ(FolderNames(readOnlyFolder), std::set<std::string>{"in.ini"});
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"folder.ini", "locked", "ro.ini"}));
 }
 
 TEST(IniFileOnDisk, AMissingOrUnreadableFileReadsAsEmpty)

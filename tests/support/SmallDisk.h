@@ -4,10 +4,8 @@
 
 #include <sys/mount.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // A tmpfs of the given size mounted on a fresh folder, so a test can fill a disk
 // for real. Mounting needs root; where it is refused, Mounted() is false and the
@@ -37,14 +35,3 @@ private:
     TempDir dir_;
     bool mounted_ = false;
 };
-
-// The names in a folder, sorted, hidden ones included: what a failed write
-// might have left behind.
-inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}

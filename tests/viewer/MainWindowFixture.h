@@ -8,6 +8,9 @@
 #include "ui_uMain.h"
 #include "viewer/uMain.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,6 +58,24 @@ protected:
         ui().Edit1->setText(width);
         ui().Edit3->setText(pictureWidth);
         ui().Edit2->setText(height);
+    }
+
+    // Clicks the menu's title in the menu bar, as the user opens it.
+    void OpenFromMenuBar(QMenu* menu)
+    {
+        QMenuBar* bar = ui().MainMenu3;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        QApplication::processEvents();
+    }
+
+    // Replaces a box's text key by key, as the user types it, any letters included.
+    static void Type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 
     QRgb PreviewPixel(int x, int y) { return ui().PaintBox1->Picture().pixel(x, y); }
