@@ -104,6 +104,7 @@ DescriptionTexts ReadDescriptionTexts(const std::filesystem::path& file)
 void WriteDescription(const std::filesystem::path& file, const DescriptionTexts& values)
 {
     std::vector<IniEntry> entries;
+    entries.reserve(DescriptionKeys.size());
     for (const auto& [key, value] : DescriptionKeys)
         entries.push_back({std::string(DescriptionSection), std::string(key), values.*value});
     WriteIniFile(file, entries);
@@ -129,7 +130,7 @@ std::filesystem::path NewPictureFileName(const std::filesystem::path& folder)
 
 std::filesystem::path CreatePictureFile(const std::filesystem::path& folder, DescriptionTexts values)
 {
-    const std::filesystem::path file = NewPictureFileName(folder);
+    std::filesystem::path file = NewPictureFileName(folder);
     values.Hint = file.stem().string();
 
     // The template with the six values written into it, as a template followed
@@ -170,7 +171,7 @@ std::filesystem::path CreateNewFolder(const std::filesystem::path& folder)
     for (std::uint32_t n = 0; n < FolderNameTries; ++n) {
         std::filesystem::path name(u8"Новая папка ");
         name += HexNumber(n);
-        const std::filesystem::path candidate = folder / name;
+        std::filesystem::path candidate = folder / name;
         std::error_code ec;
         if (std::filesystem::create_directory(candidate, ec))
             return candidate;

@@ -22,7 +22,7 @@ std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
 {
     std::error_code ec;
     if (std::filesystem::is_symlink(path, ec)) {
-        const auto target = std::filesystem::weakly_canonical(path, ec);
+        auto target = std::filesystem::weakly_canonical(path, ec);
         if (!ec)
             return target;
     }

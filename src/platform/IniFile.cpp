@@ -111,7 +111,7 @@ IniFile IniFile::Load(const std::filesystem::path& path)
     } catch (const Error&) {
         // A settings file that cannot be read gives the defaults, as a missing one does.
     }
-    return IniFile();
+    return {};
 }
 
 IniFile::Found IniFile::Find(std::string_view section, std::string_view key) const
