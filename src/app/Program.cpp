@@ -9,7 +9,6 @@
 #include "viewer/uAddr.h"
 #include "viewer/uMain.h"
 
-
 namespace {
 
 // What the catalogue editor takes from the main window.
@@ -23,12 +22,9 @@ TfChange2::MainWindow EditorLinks(TForm1& form1)
 } // namespace
 
 Program::Program(bitloom::Services& services)
-    : form1_(std::make_unique<TForm1>(services)),
-      form2_(std::make_unique<TForm2>(form1_->State())),
-      form3_(std::make_unique<TForm3>()),
-      form4_(std::make_unique<TForm4>(services.launcher)),
-      fChange2_(std::make_unique<TfChange2>(EditorLinks(*form1_), services)),
-      fHelp_(std::make_unique<TfHelp>()),
+    : form1_(std::make_unique<TForm1>(services)), form2_(std::make_unique<TForm2>(form1_->State())),
+      form3_(std::make_unique<TForm3>()), form4_(std::make_unique<TForm4>(services.launcher)),
+      fChange2_(std::make_unique<TfChange2>(EditorLinks(*form1_), services)), fHelp_(std::make_unique<TfHelp>()),
       form5_(std::make_unique<TForm5>(form1_->Scan(), form1_->State(), services))
 {
     form1_->SetWindows({form2_.get(), form3_.get(), form4_.get(), fChange2_.get(), fHelp_.get(), form5_.get()});

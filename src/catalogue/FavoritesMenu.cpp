@@ -90,8 +90,8 @@ QIcon TFavoritesMenu::Image(int index) const
     return index >= 0 && index < images_.size() ? images_[index] : QIcon();
 }
 
-QAction* TFavoritesMenu::MakeAction(QObject* owner, const QString& caption, const std::filesystem::path& path,
-                                    int tag, int image)
+QAction* TFavoritesMenu::MakeAction(QObject* owner, const QString& caption, const std::filesystem::path& path, int tag,
+                                    int image)
 {
     auto* action = new QAction(owner);
     TMenuItem(action).Set(caption, path, tag, image, Image(image));
@@ -109,8 +109,7 @@ QAction* TFavoritesMenu::MakeEntry(QMenu* menu, QObject* holder, const LevelEntr
         connect(action, &QAction::triggered, this, [this, action] { RaiseUrlClickQuick(action); });
         return action;
     }
-    case LevelEntry::Role::Separator:
-        return MakeAction(holder, Placeholder, {}, KindSpecial, ImageUrl);
+    case LevelEntry::Role::Separator: return MakeAction(holder, Placeholder, {}, KindSpecial, ImageUrl);
     case LevelEntry::Role::Folder: {
         auto* sub = new QMenu(menu);
         TMenuItem::Of(sub).Set(caption, entry.path, KindFolder, ImageFolder, Image(ImageFolder));

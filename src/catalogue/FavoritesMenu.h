@@ -59,8 +59,7 @@ private:
     // Told when a component goes away: a MenuItem that is removed is forgotten.
     void Notification(QObject* component, TOperation operation);
     QAction* MakeEntry(QMenu* menu, QObject* holder, const bitloom::LevelEntry& entry);
-    QAction* MakeAction(QObject* owner, const QString& caption, const std::filesystem::path& path, int tag,
-                        int image);
+    QAction* MakeAction(QObject* owner, const QString& caption, const std::filesystem::path& path, int tag, int image);
     QIcon Image(int index) const;
     void RaiseUrlClick(QAction* entry);
     void RaiseUrlClickQuick(QAction* entry);

@@ -177,7 +177,7 @@ std::filesystem::path CreateNewFolder(const std::filesystem::path& folder)
             return candidate;
         // An existing folder fails without an error code; a file of that name with EEXIST.
         lastError = !ec || ec == std::errc::file_exists ? std::string(msg::FileAlreadyExists)
-                                                          : IoErrorText(ec.value(), candidate);
+                                                        : IoErrorText(ec.value(), candidate);
     }
     throw Error(lastError);
 }

@@ -2,10 +2,10 @@
 
 #include "catalogue/EditorOperations.h"
 #include "catalogue/PictureDescription.h"
-#include "platform/FormFont.h"
-#include "platform/WindowPlacement.h"
 #include "platform/Error.h"
+#include "platform/FormFont.h"
 #include "platform/Services.h"
+#include "platform/WindowPlacement.h"
 #include "ui_uChange2.h"
 #include "viewer/ViewState.h"
 

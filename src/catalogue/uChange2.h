@@ -36,7 +36,7 @@ class TfChange2 final : public QDialog {
 public:
     // What the editor takes from the main window, which is made before it.
     struct MainWindow {
-        const bitloom::ViewState& state;     // the picture on show, the start folder
+        const bitloom::ViewState& state;      // the picture on show, the start folder
         std::function<QString()> AddressText; // the address label: the offset of the picture on show
         // Makes a folder the quick menu's, as ">> В Быстрое" does.
         std::function<void(const std::filesystem::path&)> SetQuickFolder;

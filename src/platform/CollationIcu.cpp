@@ -74,9 +74,8 @@ int Collation::Compare(std::u16string_view a, std::u16string_view b) const
     if (!impl_->collator)
         throw Error(msg::NoCollation);
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result =
-        impl_->collator->compare(a.data(), static_cast<std::int32_t>(a.size()), b.data(),
-                                 static_cast<std::int32_t>(b.size()), status);
+    const UCollationResult result = impl_->collator->compare(a.data(), static_cast<std::int32_t>(a.size()), b.data(),
+                                                             static_cast<std::int32_t>(b.size()), status);
     return static_cast<int>(result);
 }
 

@@ -49,8 +49,7 @@ std::vector<fs::path> DirListFromEnvironment(const char* name, std::string_view 
 
 // The keys of one group of a desktop-entry style file; nothing when the file
 // cannot be read.
-std::optional<std::map<std::string, std::string, std::less<>>> ReadGroup(const fs::path& path,
-                                                                         std::string_view group)
+std::optional<std::map<std::string, std::string, std::less<>>> ReadGroup(const fs::path& path, std::string_view group)
 {
     std::ifstream in(path);
     if (!in)
@@ -94,9 +93,7 @@ std::string Unescaped(std::string_view value)
         case 't': out += '\t'; break;
         case 'r': out += '\r'; break;
         case '\\': out += '\\'; break;
-        default:
-            out += '\\';
-            out += value[i];
+        default: out += '\\'; out += value[i];
         }
     }
     return out;

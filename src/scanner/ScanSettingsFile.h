@@ -37,13 +37,13 @@ void TakeScanFileValues(ScanSettings& settings, const ScanFileValues& values);
 
 // The dialog's controls as the user left them.
 struct ScanDialogValues {
-    int bppIndex = -1;        // cbBpp, -1 when no item is selected
-    std::string speedText;    // edSpeed
-    std::string startText;    // edStAddr
-    std::string stopText;     // edEnAddr
+    int bppIndex = -1;                  // cbBpp, -1 when no item is selected
+    std::string speedText;              // edSpeed
+    std::string startText;              // edStAddr
+    std::string stopText;               // edEnAddr
     std::optional<std::int32_t> method; // the selected radio button, 0 to 3
-    int directionIndex = -1;  // cbDir, -1 when no item is selected
-    std::string widthText;    // edWidth
+    int directionIndex = -1;            // cbDir, -1 when no item is selected
+    std::string widthText;              // edWidth
 };
 
 // Between the stored numbers and the dialog's controls. The direction and the

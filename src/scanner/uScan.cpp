@@ -1,8 +1,8 @@
 #include "scanner/uScan.h"
 
 #include "platform/FormFont.h"
-#include "platform/WindowPlacement.h"
 #include "platform/Services.h"
+#include "platform/WindowPlacement.h"
 #include "scanner/ScanSettingsFile.h"
 #include "ui_uScan.h"
 #include "viewer/ViewState.h"

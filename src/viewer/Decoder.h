@@ -15,7 +15,10 @@ inline constexpr int PreviewHeight = 185;
 struct Preview {
     std::array<ColourValue, std::size_t{PreviewWidth} * PreviewHeight> pixels{};
 
-    ColourValue At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * PreviewWidth + static_cast<std::size_t>(x)]; }
+    ColourValue At(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * PreviewWidth + static_cast<std::size_t>(x)];
+    }
     void Set(std::int64_t x, std::int64_t y, ColourValue c)
     {
         // Pixels outside the canvas have no effect.

@@ -64,8 +64,8 @@ TForm1::TForm1(Services& services, QWidget* parent)
     ui->Label2->setAttribute(Qt::WA_TranslucentBackground);
 
     // Labels take the size of their text, as the layout places only their corner.
-    for (QLabel* label : {ui->Label1, ui->Label8, ui->Label7, ui->Label6, ui->Label10, ui->Label9, ui->Label4,
-                          ui->Label11, ui->Label5})
+    for (QLabel* label :
+         {ui->Label1, ui->Label8, ui->Label7, ui->Label6, ui->Label10, ui->Label9, ui->Label4, ui->Label11, ui->Label5})
         label->adjustSize();
 
     ui->Image1->SetStretch(true);
@@ -217,8 +217,8 @@ void TForm1::N11Click()
 
     for (QAction* action : {ui->N3, ui->N2, ui->N8->menuAction(), ui->N13->menuAction()})
         action->setEnabled(true);
-    for (QWidget* button : {ui->Button10, ui->Button11, ui->Button2, ui->Button3, ui->Button4, ui->Button5,
-                            ui->Button6, ui->Button7})
+    for (QWidget* button :
+         {ui->Button10, ui->Button11, ui->Button2, ui->Button3, ui->Button4, ui->Button5, ui->Button6, ui->Button7})
         button->setEnabled(true);
 
     state_.BaseOffset = 0;
@@ -253,8 +253,8 @@ void TForm1::N3aClick()
 
 void TForm1::N2aClick()
 {
-    const auto chosen = services_.dialogs.SaveFileName(this, {QString(), QDir::currentPath(), FileFilter,
-                                                              QStringLiteral("bin")});
+    const auto chosen =
+        services_.dialogs.SaveFileName(this, {QString(), QDir::currentPath(), FileFilter, QStringLiteral("bin")});
     if (!chosen)
         return;
     SaveWindowAs(state_, ToPath(*chosen));
@@ -314,14 +314,38 @@ void TForm1::StepBy(bitloom::Step step)
     SyncPictureWidth();
 }
 
-void TForm1::Button11Click() { StepBy(Step::PicturePairForward); }
-void TForm1::Button10Click() { StepBy(Step::PicturePairBackward); }
-void TForm1::Button3Click() { StepBy(Step::PictureForward); }
-void TForm1::Button2Click() { StepBy(Step::PictureBackward); }
-void TForm1::Button5Click() { StepBy(Step::RowForward); }
-void TForm1::Button4Click() { StepBy(Step::RowBackward); }
-void TForm1::Button7Click() { StepBy(Step::ByteForward); }
-void TForm1::Button6Click() { StepBy(Step::ByteBackward); }
+void TForm1::Button11Click()
+{
+    StepBy(Step::PicturePairForward);
+}
+void TForm1::Button10Click()
+{
+    StepBy(Step::PicturePairBackward);
+}
+void TForm1::Button3Click()
+{
+    StepBy(Step::PictureForward);
+}
+void TForm1::Button2Click()
+{
+    StepBy(Step::PictureBackward);
+}
+void TForm1::Button5Click()
+{
+    StepBy(Step::RowForward);
+}
+void TForm1::Button4Click()
+{
+    StepBy(Step::RowBackward);
+}
+void TForm1::Button7Click()
+{
+    StepBy(Step::ByteForward);
+}
+void TForm1::Button6Click()
+{
+    StepBy(Step::ByteBackward);
+}
 
 void TForm1::N00000001Click()
 {
@@ -354,9 +378,18 @@ void TForm1::SetColorMode(std::int32_t mode)
     ApplySizes();
 }
 
-void TForm1::SpeedButton1Click() { SetColorMode(1); }
-void TForm1::SpeedButton2Click() { SetColorMode(2); }
-void TForm1::SpeedButton3Click() { SetColorMode(3); }
+void TForm1::SpeedButton1Click()
+{
+    SetColorMode(1);
+}
+void TForm1::SpeedButton2Click()
+{
+    SetColorMode(2);
+}
+void TForm1::SpeedButton3Click()
+{
+    SetColorMode(3);
+}
 
 void TForm1::Edit1Change()
 {
@@ -370,9 +403,18 @@ void TForm1::ShowModal(QDialog* dialog)
         dialog->exec();
 }
 
-void TForm1::N102Click() { ShowModal(windows_.history); }
-void TForm1::N105Click() { ShowModal(windows_.help); }
-void TForm1::About1Click() { ShowModal(windows_.about); }
+void TForm1::N102Click()
+{
+    ShowModal(windows_.history);
+}
+void TForm1::N105Click()
+{
+    ShowModal(windows_.help);
+}
+void TForm1::About1Click()
+{
+    ShowModal(windows_.about);
+}
 
 void TForm1::MenuItem7Click()
 {

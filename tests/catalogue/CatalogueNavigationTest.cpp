@@ -109,8 +109,7 @@ TEST_F(CatalogueNavigation, OpeningASectionBuildsItAndShowsFilesCopiedInAtTheNex
 
 TEST_F(CatalogueNavigation, ChoosingAPictureShowsItWithItsOwnGeometryAndName)
 {
-    Picture("Logos/logo.txt",
-            {"Hint=Логотип", "Width=96", "WidthImage=90", "Height=65", "Offs=0x0B5626", "Bppc=2"});
+    Picture("Logos/logo.txt", {"Hint=Логотип", "Width=96", "WidthImage=90", "Height=65", "Offs=0x0B5626", "Bppc=2"});
     Choose({"Logos"}, "Логотип");
     ASSERT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
     EXPECT_EQ(ui().Edit1->text(), "96");

@@ -27,7 +27,6 @@ protected:
     TfChange2& editor() { return program->FChange2(); }
     Ui::TfChange2& ed() { return program->FChange2().Form(); }
 
-
     // Shows the editor on folder and lets the first refresh run.
     void Open(const std::filesystem::path& folder)
     {

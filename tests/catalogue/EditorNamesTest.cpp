@@ -73,10 +73,16 @@ TEST(BppcListItem, StoredColourModeToTheColourBoxAndBack)
         std::optional<std::string> error;
     };
     const Case cases[] = {
-        {"1", 0, std::nullopt},  {"2", 1, std::nullopt},   {"3", 2, std::nullopt},
-        {"0", -1, std::nullopt}, {"4", -1, std::nullopt},  {"-1", -1, std::nullopt},
-        {"$3", 2, std::nullopt}, {NotAvailable, -1, std::nullopt},
-        {"", -1, "'' is not a valid integer value"},       {"two", -1, "'two' is not a valid integer value"},
+        {"1", 0, std::nullopt},
+        {"2", 1, std::nullopt},
+        {"3", 2, std::nullopt},
+        {"0", -1, std::nullopt},
+        {"4", -1, std::nullopt},
+        {"-1", -1, std::nullopt},
+        {"$3", 2, std::nullopt},
+        {NotAvailable, -1, std::nullopt},
+        {"", -1, "'' is not a valid integer value"},
+        {"two", -1, "'two' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         const BppcItem chosen = BppcListItem(c.bppc);

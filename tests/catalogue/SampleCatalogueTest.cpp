@@ -8,7 +8,6 @@
 #include "viewer/Palette.h"
 #include "viewer/PreviewImage.h"
 
-
 #include <cstdlib>
 
 using namespace bitloom;

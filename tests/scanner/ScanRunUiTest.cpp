@@ -64,8 +64,8 @@ protected:
             return "Running";
         if (!timer && pause && pauseText == "Дальше" && startText == "Стоп")
             return "Paused";
-        return "timer " + std::to_string(timer) + ", " + pauseText.toStdString() + (pause ? " enabled, " : " disabled, ") +
-               startText.toStdString();
+        return "timer " + std::to_string(timer) + ", " + pauseText.toStdString() +
+               (pause ? " enabled, " : " disabled, ") + startText.toStdString();
     }
 };
 
@@ -124,12 +124,20 @@ TEST_P(ScanRuns, ShowTheRangeAndEndByThemselves)
 INSTANTIATE_TEST_SUITE_P(
     Ranges, ScanRuns,
     ::testing::Values(
-        RunCase{"forward by 8 bits", {0, 16, "008", 1, 0, 100, 3}, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 17},
+        RunCase{"forward by 8 bits",
+                {0, 16, "008", 1, 0, 100, 3},
+                0,
+                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+                17},
         RunCase{"forward by the width, past the stop", {0, 10, "024", 1, 0, 100, 2}, 0, {0, 3, 6, 9, 12}, 5},
         RunCase{"start equal to stop", {5, 5, "008", 1, 0, 100, 3}, 0, {5}, 1},
         RunCase{"backward by 8 bits", {0, 6, "008", 1, 1, 100, 3}, 0, {6, 5, 4, 3, 2, 1, 0}, 7},
         RunCase{"backward by a picture", {2500, 3000, "008", 1, 1, 100, 1}, 0, {3000, 2815, 2630, 2445}, 4},
-        RunCase{"forward by two pictures", {100, 3000, "008", 1, 0, 100, 0}, 0, {100, 470, 840, 1210, 1580, 1950, 2320, 2690, 3060}, 9},
+        RunCase{"forward by two pictures",
+                {100, 3000, "008", 1, 0, 100, 0},
+                0,
+                {100, 470, 840, 1210, 1580, 1950, 2320, 2690, 3060},
+                9},
         RunCase{"no direction keeps the offset", {0, 16, "008", 1, -1, 100, 3}, 7, {7}, 1}));
 
 TEST_F(ScanRunTest, StartingAppliesTheRunsGeometryAndColourMode)

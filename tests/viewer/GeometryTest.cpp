@@ -1,5 +1,5 @@
-#include "platform/Error.h"
 #include "viewer/Geometry.h"
+#include "platform/Error.h"
 
 #include <gtest/gtest.h>
 

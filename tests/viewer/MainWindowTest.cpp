@@ -132,8 +132,8 @@ TEST_F(MainWindowTest, AppliedSizesDrawTheDumpInEveryModeAndEnlargeThreeTimes)
     SetSizes("8", "6", "2");
     ui().Button1->click();
     ui().MenuItem238->trigger(); // sizes alone never read the file
-    const QRgb mono[8] = {Rgb(White), Rgb(White), Rgb(White), Rgb(Black), Rgb(Black), Rgb(White),
-                          Rgb(MarginColour), Rgb(MarginColour)};
+    const QRgb mono[8] = {Rgb(White), Rgb(White), Rgb(White),        Rgb(Black),
+                          Rgb(Black), Rgb(White), Rgb(MarginColour), Rgb(MarginColour)};
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(PreviewPixel(x, 1), mono[x]) << x;
 

@@ -35,8 +35,7 @@ void Xdotool(const QStringList& arguments)
 
 void ClickAt(QPoint global, int button)
 {
-    Xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
-             QString::number(button)});
+    Xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", QString::number(button)});
 }
 
 } // namespace
