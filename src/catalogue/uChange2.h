@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/Collation.h"
+#include "platform/Collation.h"
 #include "catalogue/EditorRows.h"
 #include "platform/Timer.h"
 

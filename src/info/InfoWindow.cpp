@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QTextEdit>
-#include <QWidget>
 
 // The texts live in a static library, whose resource data the linker keeps
 // only when something names it. Qt's macro must be used outside any namespace.

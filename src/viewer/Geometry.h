@@ -7,6 +7,12 @@
 
 namespace bitloom {
 
+// RowBits x RowCount as the 32-bit product the window length is taken from.
+std::int32_t WindowLength(const ViewState& state);
+
+// BaseOffset + offset, wrapped to 32 bits: the address the label shows.
+std::int32_t WindowAddress(const ViewState& state, std::int32_t offset);
+
 // The three size texts of the main window, as typed.
 struct SizeTexts {
     std::string_view imageWidth;   // Edit1

@@ -1,6 +1,5 @@
 #include "viewer/uMain.h"
 
-#include "catalogue/uChange2.h"
 #include "info/uAbout.h"
 #include "info/uHelp.h"
 #include "info/uHistory.h"

@@ -1,4 +1,3 @@
-#include "platform/Error.h"
 #include "platform/FlashFile.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
