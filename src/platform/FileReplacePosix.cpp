@@ -17,21 +17,9 @@ namespace {
 
 constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// Writing through a symbolic link changes what it points to, not the link.
-std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        auto target = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            return target;
-    }
-    return path;
-}
-
 bool TryReplace(const std::filesystem::path& path, std::string_view content)
 {
-    const std::filesystem::path target = ResolvedTarget(path);
+    const std::filesystem::path target = posix::ResolvedTarget(path);
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
 
     struct stat folderStat {};

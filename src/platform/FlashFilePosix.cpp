@@ -31,18 +31,6 @@ constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
     Fail(err, path);
 }
 
-// Writing through a symbolic link replaces what it points to, not the link.
-std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        auto resolved = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            return resolved;
-    }
-    return path;
-}
-
 // The fallback copy for file systems without an in-kernel copy.
 std::int64_t CopyByBlocks(int from, int to, const std::filesystem::path& source, const std::filesystem::path& target)
 {
@@ -157,7 +145,7 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
                            std::int64_t windowAt, std::span<const std::uint8_t> window)
 {
     const FlashFile from = FlashFile::Open(source);
-    const std::filesystem::path target = ResolvedTarget(chosen);
+    const std::filesystem::path target = posix::ResolvedTarget(chosen);
 
     // An existing target is replaced only by another regular file, and only
     // when somebody may write to it, as opening it for writing would demand.
