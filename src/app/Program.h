@@ -4,13 +4,14 @@
 
 #include <memory>
 
+// In the order they are created.
 class TForm1;
 class TForm2;
 class TForm3;
 class TForm4;
-class TForm5;
 class TfChange2;
 class TfHelp;
+class TForm5;
 
 // Every window of the program, created once in the order the program relies
 // on, wired together, and living until the end of the run. The program and the

@@ -4,6 +4,7 @@
 #include "platform/EntryFiles.h"
 #include "platform/Error.h"
 #include "platform/FolderListing.h"
+#include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/Utf8Path.h"
 
@@ -26,11 +27,6 @@ bool IsLink(const std::filesystem::path& path)
 bool IsFolderItself(const std::filesystem::path& path)
 {
     return EntryKindOf(path) == EntryKind::Folder;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
 }
 
 } // namespace
@@ -63,7 +59,7 @@ std::string WriteEntry(const std::filesystem::path& folder, const EditorRow& row
     if (name != row.name && IsEntryName(name)) {
         // Writing into another entry would overwrite someone else's picture.
         if (EntryExists(folder / Utf8Path(name)))
-            throw Error(std::string(msg::FileAlreadyExists));
+            throw Error(msg::FileAlreadyExists);
         // A file gone since the listing is written afresh under the name chosen.
         if (RenameEntry(folder / Utf8Path(row.name), folder / Utf8Path(name)) ||
             !EntryExists(folder / Utf8Path(row.name)))
@@ -78,17 +74,8 @@ std::string WriteEntry(const std::filesystem::path& folder, const EditorRow& row
 std::string StoredHint(std::string_view hint)
 {
     // The file holds one line per key: a line break is stored as a blank.
-    std::string text(hint);
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    std::string_view read = text;
-    while (!read.empty() && IsBlank(read.front()))
-        read.remove_prefix(1);
-    while (!read.empty() && IsBlank(read.back()))
-        read.remove_suffix(1);
-    if (read.size() >= 2 && (read.front() == '"' || read.front() == '\'') && read.back() == read.front())
-        read = read.substr(1, read.size() - 2);
-    return read == text ? text : "\"" + text + "\"";
+    std::string text = IniSingleLine(std::string(hint));
+    return IniValueOf(text) == text ? text : "\"" + text + "\"";
 }
 
 void DeleteFolderTree(const std::filesystem::path& path)

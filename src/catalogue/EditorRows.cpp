@@ -3,6 +3,8 @@
 #include "catalogue/Collation.h"
 #include "catalogue/PictureDescription.h"
 #include "platform/FolderListing.h"
+#include "platform/IntConv.h"
+#include "platform/Messages.h"
 #include "platform/Utf8Path.h"
 
 namespace bitloom {
@@ -99,6 +101,21 @@ std::string_view WithoutExtension(std::string_view name)
 std::string NameBoxText(const EditorRow& row)
 {
     return std::string(WithoutExtension(DisplayName(row.name)));
+}
+
+BppcItem BppcListItem(std::string_view bppc)
+{
+    if (bppc == NotAvailable)
+        return {};
+    const std::optional<std::int32_t> number = TryStrToInt(bppc);
+    if (!number)
+        return {-1, msg::NotAnInteger(bppc)};
+    return {*number >= 1 && *number <= 3 ? *number - 1 : -1, std::nullopt};
+}
+
+std::string BppcText(int item)
+{
+    return std::to_string(item < 0 ? 0 : item + 1);
 }
 
 } // namespace bitloom

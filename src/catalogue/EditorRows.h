@@ -61,4 +61,18 @@ std::string_view WithoutExtension(std::string_view name);
 // its extension.
 std::string NameBoxText(const EditorRow& row);
 
+// The colour box's item for a picture's stored Bppc: "1" to "3" choose the
+// items 0 to 2; any other number, and NotAvailable, choose none (-1). A text
+// that is no number chooses none as well and comes with its conversion error,
+// which the editor shows once every other box has the row's values.
+struct BppcItem {
+    int item = -1;
+    std::optional<std::string> error;
+};
+BppcItem BppcListItem(std::string_view bppc);
+
+// The Bppc text a picture is saved with for the colour box's item: "1" to
+// "3", and "0" when no item is chosen.
+std::string BppcText(int item);
+
 } // namespace bitloom

@@ -90,8 +90,8 @@ QIcon TFavoritesMenu::Image(int index) const
     return index >= 0 && index < images_.size() ? images_[index] : QIcon();
 }
 
-QAction* TFavoritesMenu::MakeAction(QObject* owner, const QString& caption, const std::filesystem::path& path,
-                                    int tag, int image)
+QAction* TFavoritesMenu::MakeAction(QObject* owner, const QString& caption, const std::filesystem::path& path, int tag,
+                                    int image)
 {
     auto* action = new QAction(owner);
     TMenuItem(action).Set(caption, path, tag, image, Image(image));
@@ -104,24 +104,23 @@ QAction* TFavoritesMenu::MakeEntry(QMenu* menu, QObject* holder, const LevelEntr
     switch (entry.role) {
     case LevelEntry::Role::Quick:
     case LevelEntry::Role::Edit: {
-        const int image = entry.role == LevelEntry::Role::Quick ? ImageQuick : imageAdd_;
+        const int image = entry.role == LevelEntry::Role::Quick ? ImageQuick : ImageAdd;
         QAction* action = MakeAction(holder, caption, entry.path, KindSpecial, image);
         connect(action, &QAction::triggered, this, [this, action] { RaiseUrlClickQuick(action); });
         return action;
     }
-    case LevelEntry::Role::Separator:
-        return MakeAction(holder, Placeholder, {}, KindSpecial, imageUrl_);
+    case LevelEntry::Role::Separator: return MakeAction(holder, Placeholder, {}, KindSpecial, ImageUrl);
     case LevelEntry::Role::Folder: {
         auto* sub = new QMenu(menu);
-        TMenuItem::Of(sub).Set(caption, entry.path, KindFolder, imageFolder_, Image(imageFolder_));
-        sub->addAction(MakeAction(sub, Placeholder, {}, KindSpecial, imageUrl_));
+        TMenuItem::Of(sub).Set(caption, entry.path, KindFolder, ImageFolder, Image(ImageFolder));
+        sub->addAction(MakeAction(sub, Placeholder, {}, KindSpecial, ImageUrl));
         // The handler is the one set now; a section made without one stays as it is.
         if (onRefresh_)
             connect(sub, &QMenu::aboutToShow, this, [handler = onRefresh_, sub] { handler(TMenuItem::Of(sub)); });
         return sub->menuAction();
     }
     case LevelEntry::Role::Picture: {
-        QAction* action = MakeAction(holder, caption, entry.path, KindPicture, imageUrl_);
+        QAction* action = MakeAction(holder, caption, entry.path, KindPicture, ImageUrl);
         connect(action, &QAction::triggered, this, [this, action] { RaiseUrlClick(action); });
         return action;
     }

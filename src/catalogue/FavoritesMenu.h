@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/Collation.h"
+#include "platform/Collation.h"
 #include "catalogue/MenuItem.h"
 
 #include <QIcon>
@@ -29,7 +29,10 @@ public:
     using TNotifyEvent = std::function<void(TMenuItem Sender)>;
     enum class TOperation { opInsert, opRemove };
 
-    // The image of the ">> В Быстрое" entry; the others are properties.
+    // The images of the entries, indexes into the host menu's image list.
+    static constexpr int ImageFolder = 0;
+    static constexpr int ImageUrl = 1;
+    static constexpr int ImageAdd = 2;
     static constexpr int ImageQuick = 3;
 
     explicit TFavoritesMenu(QObject* owner);
@@ -39,14 +42,7 @@ public:
     void SetMenuItem(TMenuItem item);
     const std::filesystem::path& InitialDir() const { return initialDir_; }
     void SetInitialDir(const std::filesystem::path& folder) { initialDir_ = folder; }
-    bool Simple() const { return simple_; }
     void SetSimple(bool simple) { simple_ = simple; }
-    int ImageFolder() const { return imageFolder_; }
-    void SetImageFolder(int index) { imageFolder_ = index; }
-    int ImageUrl() const { return imageUrl_; }
-    void SetImageUrl(int index) { imageUrl_ = index; }
-    int ImageAdd() const { return imageAdd_; }
-    void SetImageAdd(int index) { imageAdd_ = index; }
 
     // The image list the indexes refer to: the host menu's.
     void SetImages(const QList<QIcon>& images) { images_ = images; }
@@ -59,13 +55,11 @@ public:
     // Removes every entry of MenuItem but the last, then lists InitialDir into it.
     void RebuildMenu();
 
+private:
     // Told when a component goes away: a MenuItem that is removed is forgotten.
     void Notification(QObject* component, TOperation operation);
-
-private:
     QAction* MakeEntry(QMenu* menu, QObject* holder, const bitloom::LevelEntry& entry);
-    QAction* MakeAction(QObject* owner, const QString& caption, const std::filesystem::path& path, int tag,
-                        int image);
+    QAction* MakeAction(QObject* owner, const QString& caption, const std::filesystem::path& path, int tag, int image);
     QIcon Image(int index) const;
     void RaiseUrlClick(QAction* entry);
     void RaiseUrlClickQuick(QAction* entry);
@@ -74,9 +68,6 @@ private:
     QMetaObject::Connection menuItemWatch_;
     std::filesystem::path initialDir_;
     bool simple_ = false;
-    int imageFolder_ = 0;
-    int imageUrl_ = 1;
-    int imageAdd_ = 2;
     QList<QIcon> images_;
     TUrlNotifyEvent onUrlClick_;
     TUrlNotifyEvent onUrlClickQuick_;

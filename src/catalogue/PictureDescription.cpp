@@ -8,19 +8,33 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace bitloom {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> TemplateLines = {"[values]", "Hint=",   "Width=", "WidthImage=",
-                                                            "Height=",  "Offs=", "Bppc="};
+// The six keys, in the order of the template and of every write, each with
+// the value it holds.
+struct DescriptionKey {
+    std::string_view name;
+    std::string DescriptionTexts::*value;
+};
+constexpr std::array<DescriptionKey, 6> DescriptionKeys = {{
+    {"Hint", &DescriptionTexts::Hint},
+    {"Width", &DescriptionTexts::Width},
+    {"WidthImage", &DescriptionTexts::WidthImage},
+    {"Height", &DescriptionTexts::Height},
+    {"Offs", &DescriptionTexts::Offs},
+    {"Bppc", &DescriptionTexts::Bppc},
+}};
+constexpr std::string_view HintKey = DescriptionKeys[0].name;
 
 constexpr std::uint32_t FolderNameTries = 4096;
 
-std::string Value(const IniFile& ini, std::string_view key, std::string fallback)
+std::string Caption(const IniFile& ini)
 {
-    return ini.ReadString(DescriptionSection, key).value_or(std::move(fallback));
+    return ini.ReadString(DescriptionSection, HintKey).value_or("");
 }
 
 std::string Decimal(std::int64_t value)
@@ -50,46 +64,46 @@ std::string RelativeCataloguePath(const std::filesystem::path& startDir, const s
 
 std::string ReadMenuCaption(const std::filesystem::path& file)
 {
-    return Value(IniFile::Load(file), "Hint", "");
+    return Caption(IniFile::Load(file));
 }
 
 std::string MenuCaptionOf(std::string_view fileBytes)
 {
-    return Value(IniFile(fileBytes), "Hint", "");
+    return Caption(IniFile(fileBytes));
 }
 
 PictureDescription ReadPictureDescription(const std::filesystem::path& file)
 {
-    const IniFile ini = IniFile::Load(file);
-    PictureDescription d;
-    d.Hint = Value(ini, "Hint", "");
-    d.Width = Value(ini, "Width", "000");
-    d.WidthImage = Value(ini, "WidthImage", d.Width);
-    d.Height = Value(ini, "Height", "000");
-    d.Offs = ini.ReadInteger(DescriptionSection, "Offs", 0);
-    d.Bppc = ini.ReadInteger(DescriptionSection, "Bppc", 1);
-    return d;
+    DescriptionTexts texts = ReadDescriptionTexts(file);
+    // The texts' defaults for Offs and Bppc read as 0 and 1, the integers' own.
+    return {std::move(texts.Hint),
+            std::move(texts.Width),
+            std::move(texts.WidthImage),
+            std::move(texts.Height),
+            ParseIniInteger(texts.Offs).value_or(0),
+            ParseIniInteger(texts.Bppc).value_or(1)};
 }
 
 DescriptionTexts ReadDescriptionTexts(const std::filesystem::path& file)
 {
     const IniFile ini = IniFile::Load(file);
-    DescriptionTexts d;
-    d.Hint = Value(ini, "Hint", "");
-    d.Width = Value(ini, "Width", "000");
-    d.WidthImage = Value(ini, "WidthImage", d.Width);
-    d.Height = Value(ini, "Height", "000");
-    d.Offs = Value(ini, "Offs", "0x000000");
-    d.Bppc = Value(ini, "Bppc", "1");
+    DescriptionTexts d{"", "000", "", "000", "0x000000", "1"};
+    for (const auto& [key, value] : DescriptionKeys) {
+        // An absent WidthImage takes the Width just read.
+        if (value == &DescriptionTexts::WidthImage)
+            d.WidthImage = d.Width;
+        if (std::optional<std::string> text = ini.ReadString(DescriptionSection, key))
+            d.*value = std::move(*text);
+    }
     return d;
 }
 
 void WriteDescription(const std::filesystem::path& file, const DescriptionTexts& values)
 {
-    const std::string section(DescriptionSection);
-    const IniEntry entries[] = {{section, "Hint", values.Hint},     {section, "Width", values.Width},
-                                {section, "WidthImage", values.WidthImage}, {section, "Height", values.Height},
-                                {section, "Offs", values.Offs},     {section, "Bppc", values.Bppc}};
+    std::vector<IniEntry> entries;
+    entries.reserve(DescriptionKeys.size());
+    for (const auto& [key, value] : DescriptionKeys)
+        entries.push_back({std::string(DescriptionSection), std::string(key), values.*value});
     WriteIniFile(file, entries);
 }
 
@@ -112,22 +126,17 @@ std::filesystem::path NewPictureFileName(const std::filesystem::path& folder)
 
 std::filesystem::path CreatePictureFile(const std::filesystem::path& folder, DescriptionTexts values)
 {
-    const std::filesystem::path file = NewPictureFileName(folder);
+    std::filesystem::path file = NewPictureFileName(folder);
     values.Hint = file.stem().string();
 
     // The template with the six values written into it, as a template followed
     // by six key writes would leave it, created in one go.
-    std::string skeleton;
-    for (std::string_view line : TemplateLines) {
-        skeleton += line;
-        skeleton += "\r\n";
-    }
+    std::string skeleton = "[" + std::string(DescriptionSection) + "]\r\n";
+    for (const auto& [key, value] : DescriptionKeys)
+        skeleton += std::string(key) + "=\r\n";
     IniFile ini(skeleton);
-    const std::pair<std::string_view, const std::string*> keys[] = {
-        {"Hint", &values.Hint},     {"Width", &values.Width}, {"WidthImage", &values.WidthImage},
-        {"Height", &values.Height}, {"Offs", &values.Offs},   {"Bppc", &values.Bppc}};
-    for (const auto& [key, value] : keys)
-        ini.WriteString(DescriptionSection, key, *value);
+    for (const auto& [key, value] : DescriptionKeys)
+        ini.WriteString(DescriptionSection, key, values.*value);
     const std::string bytes = ini.Bytes();
 
     // Whole or not at all, and never over a file that took the name meanwhile:
@@ -158,7 +167,7 @@ std::filesystem::path CreateNewFolder(const std::filesystem::path& folder)
     for (std::uint32_t n = 0; n < FolderNameTries; ++n) {
         std::filesystem::path name(u8"Новая папка ");
         name += HexNumber(n);
-        const std::filesystem::path candidate = folder / name;
+        std::filesystem::path candidate = folder / name;
         try {
             if (CreateFolderEntry(candidate))
                 return candidate;

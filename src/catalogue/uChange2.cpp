@@ -2,18 +2,15 @@
 
 #include "catalogue/EditorOperations.h"
 #include "catalogue/PictureDescription.h"
-#include "platform/WindowPlacement.h"
 #include "platform/Error.h"
-#include "platform/IntConv.h"
-#include "platform/Messages.h"
+#include "platform/FormFont.h"
 #include "platform/Services.h"
+#include "platform/WindowPlacement.h"
 #include "ui_uChange2.h"
 #include "viewer/ViewState.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyledItemDelegate>
 
 using namespace bitloom;
@@ -63,6 +60,7 @@ TfChange2::TfChange2(MainWindow mainWindow, Services& services, QWidget* parent)
       main_(std::move(mainWindow)), services_(services), collation_(Collation::ForUserLocale()), timer1_(this)
 {
     ui->setupUi(this);
+    bitloom::UseFormFont(*this);
     setWindowTitle(QString());
     setFixedSize(525, 289);
     ui->Panel1->setBackgroundRole(QPalette::Base);
@@ -199,18 +197,9 @@ void TfChange2::Timer1Timer()
             } else {
                 ui->edBpp->hide();
                 ui->CBbpp->show();
-                int item = -1;
-                if (row.bpp != NotAvailable) {
-                    // Every other box still gets this row's values; the box of
-                    // the colour chooses nothing.
-                    if (const std::optional<std::int32_t> bpp = TryStrToInt(row.bpp)) {
-                        if (*bpp >= 1 && *bpp <= 3)
-                            item = *bpp - 1;
-                    } else {
-                        bppError = msg::NotAnInteger(row.bpp);
-                    }
-                }
-                ui->CBbpp->setCurrentIndex(item);
+                const BppcItem bpp = BppcListItem(row.bpp);
+                ui->CBbpp->setCurrentIndex(bpp.item);
+                bppError = bpp.error;
             }
             ui->edWidth->setText(Text(row.width));
             ui->edWidth1->setText(Text(row.width1));
@@ -272,7 +261,7 @@ void TfChange2::Button3Click()
 {
     EndFolderPathWithSeparator();
     const std::filesystem::path created =
-        CreatePictureFile(folderPath_, CurrentPictureValues(main_.state, Utf8(main_.Label2Text())));
+        CreatePictureFile(folderPath_, CurrentPictureValues(main_.state, Utf8(main_.AddressText())));
     FormActivate();
     SelectEntry(created.filename().string(), RowKind::Picture);
 }
@@ -289,10 +278,9 @@ void TfChange2::ButtonSaveClick()
     if (row.kind == RowKind::Folder) {
         saved = RenameFolderRow(folderPath_, row, name);
     } else {
-        const int item = ui->CBbpp->currentIndex();
         const DescriptionTexts values{Utf8(ui->edHint->text()),   Utf8(ui->edWidth->text()),
                                       Utf8(ui->edWidth1->text()), Utf8(ui->edHeight->text()),
-                                      Utf8(ui->edOffset->text()), std::to_string(item < 0 ? 0 : item + 1)};
+                                      Utf8(ui->edOffset->text()), BppcText(ui->CBbpp->currentIndex())};
         saved = WriteEntry(folderPath_, row, name, values);
     }
     FormActivate();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/Collation.h"
+#include "platform/Collation.h"
 #include "catalogue/EditorRows.h"
 #include "platform/Timer.h"
 
@@ -36,8 +36,8 @@ class TfChange2 final : public QDialog {
 public:
     // What the editor takes from the main window, which is made before it.
     struct MainWindow {
-        const bitloom::ViewState& state;     // the picture on show, the start folder
-        std::function<QString()> Label2Text; // the address label: the offset of the picture on show
+        const bitloom::ViewState& state;      // the picture on show, the start folder
+        std::function<QString()> AddressText; // the address label: the offset of the picture on show
         // Makes a folder the quick menu's, as ">> В Быстрое" does.
         std::function<void(const std::filesystem::path&)> SetQuickFolder;
         const QList<QIcon>& ImageList1; // the catalogue menus' icons: 0 folder, 1 picture

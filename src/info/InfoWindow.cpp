@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QTextEdit>
-#include <QWidget>
 
 // The texts live in a static library, whose resource data the linker keeps
 // only when something names it. Qt's macro must be used outside any namespace.
@@ -16,14 +15,6 @@ static void LoadInfoResources()
         return true;
     }();
     (void)loaded;
-}
-
-void UseDesignFont(QWidget& window)
-{
-    QFont font = window.font();
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Helvetica")});
-    window.setFont(font);
 }
 
 void ShowInfoText(QTextEdit& box, const QString& resource)

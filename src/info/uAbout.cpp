@@ -3,6 +3,7 @@
 #include "info/BrowserProgram.h"
 #include "info/Href.h"
 #include "info/InfoWindow.h"
+#include "platform/FormFont.h"
 #include "ui_uAbout.h"
 #include "viewer/uMainGlyphs.h"
 
@@ -24,7 +25,7 @@ TForm4::TForm4(UrlLauncher& launcher, std::unique_ptr<BrowserProgram> ownBrowser
       ui(std::make_unique<Ui::TForm4>()), ownBrowser_(std::move(ownBrowser))
 {
     ui->setupUi(this);
-    UseDesignFont(*this);
+    bitloom::UseFormFont(*this);
     setFixedSize(371, 361);
     ui->Image1->setPixmap(ProgramIcon().pixmap(32, 32));
     ShowInfoText(*ui->RichEdit1, QStringLiteral(":/info/thanks.txt"));

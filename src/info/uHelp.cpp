@@ -1,6 +1,7 @@
 #include "info/uHelp.h"
 
 #include "info/InfoWindow.h"
+#include "platform/FormFont.h"
 #include "ui_uHelp.h"
 
 TfHelp::TfHelp(QWidget* parent)
@@ -8,7 +9,7 @@ TfHelp::TfHelp(QWidget* parent)
       ui(std::make_unique<Ui::TfHelp>())
 {
     ui->setupUi(this);
-    UseDesignFont(*this);
+    bitloom::UseFormFont(*this);
     setFixedSize(441, 249);
     ShowInfoText(*ui->RichEdit1, QStringLiteral(":/info/help.txt"));
 }

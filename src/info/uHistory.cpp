@@ -1,6 +1,7 @@
 #include "info/uHistory.h"
 
 #include "info/InfoWindow.h"
+#include "platform/FormFont.h"
 #include "ui_uHistory.h"
 
 TForm3::TForm3(QWidget* parent)
@@ -8,7 +9,7 @@ TForm3::TForm3(QWidget* parent)
       ui(std::make_unique<Ui::TForm3>())
 {
     ui->setupUi(this);
-    UseDesignFont(*this);
+    bitloom::UseFormFont(*this);
     setFixedSize(370, 250);
     ShowInfoText(*ui->RichEdit1, QStringLiteral(":/info/history.txt"));
 }

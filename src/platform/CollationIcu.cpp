@@ -3,6 +3,9 @@
 
 #include "platform/Collation.h"
 
+#include "platform/Error.h"
+#include "platform/Messages.h"
+
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
@@ -41,7 +44,7 @@ std::unique_ptr<icu::Collator> MakeCollator(const std::string& locale)
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
     }
     if (!collator)
-        throw std::runtime_error("no collator available");
+        return nullptr;
     // Case decides between names that differ only in case, as on Windows.
     collator->setStrength(icu::Collator::TERTIARY);
     return collator;
@@ -66,10 +69,13 @@ Collation::~Collation() = default;
 
 int Collation::Compare(std::u16string_view a, std::u16string_view b) const
 {
+    // Without any collation data the sort fails in the command that needs it,
+    // never while the windows are made.
+    if (!impl_->collator)
+        throw Error(msg::NoCollation);
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result =
-        impl_->collator->compare(a.data(), static_cast<std::int32_t>(a.size()), b.data(),
-                                 static_cast<std::int32_t>(b.size()), status);
+    const UCollationResult result = impl_->collator->compare(a.data(), static_cast<std::int32_t>(a.size()), b.data(),
+                                                             static_cast<std::int32_t>(b.size()), status);
     return static_cast<int>(result);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/DefaultBrowserXdg.h"
 
 #include "platform/DefaultBrowser.h"
+#include "platform/IniFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,19 +47,9 @@ std::vector<fs::path> DirListFromEnvironment(const char* name, std::string_view 
     return dirs;
 }
 
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The keys of one group of a desktop-entry style file; nothing when the file
 // cannot be read.
-std::optional<std::map<std::string, std::string, std::less<>>> ReadGroup(const fs::path& path,
-                                                                         std::string_view group)
+std::optional<std::map<std::string, std::string, std::less<>>> ReadGroup(const fs::path& path, std::string_view group)
 {
     std::ifstream in(path);
     if (!in)
@@ -67,7 +58,11 @@ std::optional<std::map<std::string, std::string, std::less<>>> ReadGroup(const f
     bool inGroup = false;
     std::string line;
     while (std::getline(in, line)) {
-        const std::string_view text = Trimmed(line);
+        // A CR LF file's lines keep their CR here; the INI reader's rules do the rest.
+        std::string_view text = line;
+        if (text.ends_with('\r'))
+            text.remove_suffix(1);
+        text = IniTrimmed(text);
         if (text.empty() || text.front() == '#')
             continue;
         if (text.front() == '[') {
@@ -78,7 +73,7 @@ std::optional<std::map<std::string, std::string, std::less<>>> ReadGroup(const f
         if (!inGroup || equals == std::string_view::npos)
             continue;
         // The first occurrence of a key counts.
-        keys.emplace(std::string(Trimmed(text.substr(0, equals))), std::string(Trimmed(text.substr(equals + 1))));
+        keys.emplace(std::string(IniTrimmed(text.substr(0, equals))), std::string(IniTrimmed(text.substr(equals + 1))));
     }
     return keys;
 }
@@ -98,9 +93,7 @@ std::string Unescaped(std::string_view value)
         case 't': out += '\t'; break;
         case 'r': out += '\r'; break;
         case '\\': out += '\\'; break;
-        default:
-            out += '\\';
-            out += value[i];
+        default: out += '\\'; out += value[i];
         }
     }
     return out;
@@ -192,7 +185,7 @@ std::optional<std::string> XdgDefaultBrowserCommand(const XdgDirs& dirs)
         std::string_view ids = handlers->second;
         while (!ids.empty()) {
             const std::size_t semicolon = std::min(ids.find(';'), ids.size());
-            const std::string_view id = Trimmed(ids.substr(0, semicolon));
+            const std::string_view id = IniTrimmed(ids.substr(0, semicolon));
             ids.remove_prefix(std::min(semicolon + 1, ids.size()));
             const auto entry = FindDesktopEntry(dirs, id);
             if (!entry)

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace bitloom {
 
@@ -9,7 +10,7 @@ namespace bitloom {
 // reads in the error box, so it carries no prefix and no trailing full stop.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(std::string_view message) : std::runtime_error(std::string(message)) {}
 };
 
 } // namespace bitloom

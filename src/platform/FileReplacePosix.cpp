@@ -17,21 +17,9 @@ namespace {
 
 constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// Writing through a symbolic link changes what it points to, not the link.
-std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto target = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            return target;
-    }
-    return path;
-}
-
 bool TryReplace(const std::filesystem::path& path, std::string_view content)
 {
-    const std::filesystem::path target = ResolvedTarget(path);
+    const std::filesystem::path target = posix::ResolvedTarget(path);
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
 
     struct stat folderStat {};
@@ -86,7 +74,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
     if (::fstat(file.Get(), &st) != 0)
         throw Error(IoErrorText(errno, path));
     if (!S_ISREG(st.st_mode))
-        throw Error(std::string(msg::FileAccessDenied));
+        throw Error(msg::FileAccessDenied);
     std::string content;
     if (const int error = posix::ReadToEnd(file.Get(), content); error != 0)
         throw Error(IoErrorText(error, path));

@@ -27,20 +27,8 @@ constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 [[noreturn]] void FailWrite(int err, const std::filesystem::path& path)
 {
     if (err == 0 || err == ENOSPC || err == EDQUOT || err == EFBIG)
-        throw Error(std::string(msg::DiskFull));
+        throw Error(msg::DiskFull);
     Fail(err, path);
-}
-
-// Writing through a symbolic link replaces what it points to, not the link.
-std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        auto resolved = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            return resolved;
-    }
-    return path;
 }
 
 // The fallback copy for file systems without an in-kernel copy.
@@ -103,9 +91,9 @@ FlashFile FlashFile::Open(const std::filesystem::path& path)
     // Root may open anything for writing; a dump that nobody may write to is
     // still treated as read-only, as its owner meant it.
     if ((st.st_mode & AnyWrite) == 0)
-        throw Error(std::string(msg::FileAccessDenied));
+        throw Error(msg::FileAccessDenied);
     if (S_ISDIR(st.st_mode))
-        throw Error(std::string(msg::FileAccessDenied));
+        throw Error(msg::FileAccessDenied);
     return file;
 }
 
@@ -137,7 +125,7 @@ void FlashFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) const
     if (got.error != 0)
         throw Error(msg::IoError(got.error));
     if (got.done < out.size())
-        throw Error(std::string(msg::ReadBeyondEnd));
+        throw Error(msg::ReadBeyondEnd);
 }
 
 void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t> data) const
@@ -147,7 +135,7 @@ void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t>
     if (position < 0)
         throw Error(msg::IoError(NegativeSeekError));
     if (position + static_cast<std::int64_t>(data.size()) > Size())
-        throw Error(std::string(msg::WriteBeyondEnd));
+        throw Error(msg::WriteBeyondEnd);
     const posix::Transfer put = posix::WriteAllAt(fd_, data.data(), data.size(), position);
     if (put.done < data.size())
         throw Error(put.error == 0 || put.error == ENOSPC ? std::string(msg::DiskFull) : msg::IoError(put.error));
@@ -157,7 +145,7 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
                            std::int64_t windowAt, std::span<const std::uint8_t> window)
 {
     const FlashFile from = FlashFile::Open(source);
-    const std::filesystem::path target = ResolvedTarget(chosen);
+    const std::filesystem::path target = posix::ResolvedTarget(chosen);
 
     // An existing target is replaced only by another regular file, and only
     // when somebody may write to it, as opening it for writing would demand.
@@ -166,7 +154,7 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
     if (!replacing && errno != ENOENT)
         Fail(errno, target);
     if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & AnyWrite) == 0))
-        throw Error(std::string(msg::FileAccessDenied));
+        throw Error(msg::FileAccessDenied);
 
     // Hidden, and named for the program, should a kill leave it behind.
     posix::TemporaryFile copy(target, ".bitloom");
@@ -178,7 +166,7 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
         if (windowAt < 0)
             throw Error(msg::IoError(NegativeSeekError));
         if (windowAt + static_cast<std::int64_t>(window.size()) > copied)
-            throw Error(std::string(msg::WriteBeyondEnd));
+            throw Error(msg::WriteBeyondEnd);
         const posix::Transfer put = posix::WriteAllAt(copy.Get(), window.data(), window.size(), windowAt);
         if (put.done < window.size())
             FailWrite(put.error, target);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QWidget>
 
 namespace bitloom {
 
@@ -12,6 +13,13 @@ inline QFont FormFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
+}
+
+// Every window takes the form font in its constructor, before any of its parts
+// copies it, so a window shows the same font however it is made.
+inline void UseFormFont(QWidget& window)
+{
+    window.setFont(FormFont());
 }
 
 } // namespace bitloom

@@ -30,11 +30,6 @@ std::string_view TrimRight(std::string_view s)
     return s;
 }
 
-std::string_view Trim(std::string_view s)
-{
-    return TrimRight(TrimLeft(s));
-}
-
 enum class Kind { Other, Section, Key };
 
 struct Parsed {
@@ -54,12 +49,12 @@ Parsed Classify(std::string_view line)
         const auto close = s.find(']', 1);
         if (close == std::string_view::npos)
             return {};
-        return {Kind::Section, Trim(s.substr(1, close - 1)), {}};
+        return {Kind::Section, IniTrimmed(s.substr(1, close - 1)), {}};
     }
     const auto eq = s.find('=');
     if (eq == std::string_view::npos)
         return {};
-    return {Kind::Key, TrimRight(s.substr(0, eq)), Trim(s.substr(eq + 1))};
+    return {Kind::Key, TrimRight(s.substr(0, eq)), IniTrimmed(s.substr(eq + 1))};
 }
 
 // Names are Windows-1251 bytes compared without regard to case.
@@ -70,20 +65,27 @@ bool SameName(std::string_view a, std::string_view b)
     });
 }
 
-std::string_view Unquoted(std::string_view v)
+} // namespace
+
+std::string_view IniTrimmed(std::string_view text)
 {
+    return TrimRight(TrimLeft(text));
+}
+
+std::string_view IniValueOf(std::string_view text)
+{
+    const std::string_view v = IniTrimmed(text);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
     return v;
 }
 
-std::string SingleLine(std::string value)
+std::string IniSingleLine(std::string value)
 {
-    std::replace_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return value;
 }
-
-} // namespace
 
 IniFile::IniFile(std::string_view bytes)
 {
@@ -110,7 +112,7 @@ IniFile IniFile::Load(const std::filesystem::path& path)
     } catch (const Error&) {
         // A settings file that cannot be read gives the defaults, as a missing one does.
     }
-    return IniFile();
+    return {};
 }
 
 IniFile::Found IniFile::Find(std::string_view section, std::string_view key) const
@@ -126,7 +128,7 @@ IniFile::Found IniFile::Find(std::string_view section, std::string_view key) con
             if (inFirstSection)
                 found.section = i;
         }
-        if (inFirstSection && !Trim(lines_[i].text).empty())
+        if (inFirstSection && !IniTrimmed(lines_[i].text).empty())
             found.sectionEnd = i + 1;
         if (inSection && line.kind == Kind::Key && SameName(line.name, key)) {
             found.key = i;
@@ -141,7 +143,7 @@ std::optional<std::string> IniFile::ReadString(std::string_view section, std::st
     const Found found = Find(Utf8ToCp1251(section), Utf8ToCp1251(key));
     if (!found.key)
         return std::nullopt;
-    const std::string_view value = Unquoted(Classify(lines_[*found.key].text).value);
+    const std::string_view value = IniValueOf(Classify(lines_[*found.key].text).value);
     return Cp1251ToUtf8(value.substr(0, MaxIniValueLength));
 }
 
@@ -157,7 +159,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 {
     const std::string s = Utf8ToCp1251(section);
     const std::string k = Utf8ToCp1251(key);
-    const std::string v = SingleLine(Utf8ToCp1251(value));
+    const std::string v = IniSingleLine(Utf8ToCp1251(value));
     const Found found = Find(s, k);
     if (found.key) {
         // The key keeps the spelling it has in the file.

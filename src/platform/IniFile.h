@@ -79,6 +79,19 @@ private:
 // conversion. nullopt for an empty or invalid text.
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 
+// The rules a read applies to a line's text, for other readers of the same
+// kind of text and for writers that must know what will read back.
+
+// The text without the blanks (space, tab) at its ends.
+std::string_view IniTrimmed(std::string_view text);
+
+// The value a read gives for the text after a key's "=": trimmed, and one
+// pair of enclosing quotes (" or ') taken off.
+std::string_view IniValueOf(std::string_view text);
+
+// A value as one key's line can hold it: every line break becomes a blank.
+std::string IniSingleLine(std::string value);
+
 // Writes the entries, in their order, into the file at path: the file is read
 // afresh, changed key by key as IniFile::WriteString does, and replaced in one
 // step (a crash never leaves half a file; a failure changes nothing). A missing

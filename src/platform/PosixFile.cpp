@@ -19,7 +19,8 @@ namespace {
 constexpr std::size_t LongestName = NAME_MAX;
 
 // One loop for the four transfers: step moves up to n bytes at offset done.
-template <typename Step> Transfer Repeat(std::size_t count, Step step)
+template <typename Step>
+Transfer Repeat(std::size_t count, Step step)
 {
     Transfer result;
     while (result.done < count) {
@@ -151,6 +152,17 @@ bool TemporaryFile::Finish(std::string_view bytes)
         return false;
     }
     return file_.Close();
+}
+
+std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        auto target = std::filesystem::weakly_canonical(path, ec);
+        if (!ec)
+            return target;
+    }
+    return path;
 }
 
 } // namespace bitloom::posix

@@ -67,6 +67,10 @@ Transfer WriteAllAt(int fd, const void* data, std::size_t count, std::int64_t po
 // end, which saves a call for a regular file and never waits on a pipe.
 int ReadToEnd(int fd, std::string& out, bool stopAtShortRead = false);
 
+// The file a write to path replaces: what a symbolic link points to, not the
+// link; path itself for anything else, and for a link that cannot be resolved.
+std::filesystem::path ResolvedTarget(const std::filesystem::path& path);
+
 // A new hidden file beside a target, made for writing and never one that was
 // there before: "." + the target's name + a number unique to this process +
 // suffix, in the target's folder. It goes again when the object goes, unless

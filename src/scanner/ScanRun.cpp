@@ -6,19 +6,19 @@
 
 namespace bitloom {
 
-ScanStep ScanStepFor(std::int32_t direction, std::int32_t method)
+std::optional<Step> ScanStepFor(std::int32_t direction, std::int32_t method)
 {
-    static constexpr ScanStep Forward[] = {ScanStep::PicturePairForward, ScanStep::PictureForward,
-                                           ScanStep::RowForward, ScanStep::ByteForward};
-    static constexpr ScanStep Backward[] = {ScanStep::PicturePairBackward, ScanStep::PictureBackward,
-                                            ScanStep::RowBackward, ScanStep::ByteBackward};
+    static constexpr Step Forward[] = {Step::PicturePairForward, Step::PictureForward, Step::RowForward,
+                                       Step::ByteForward};
+    static constexpr Step Backward[] = {Step::PicturePairBackward, Step::PictureBackward, Step::RowBackward,
+                                        Step::ByteBackward};
     if (method < 0 || method > 3)
-        return ScanStep::None;
+        return std::nullopt;
     if (direction == 0)
         return Forward[method];
     if (direction == 1)
         return Backward[method];
-    return ScanStep::None;
+    return std::nullopt;
 }
 
 bool ScanMayContinue(std::int32_t scanAddress, const ScanSettings& settings)

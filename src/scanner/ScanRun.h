@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scanner/ScanSettings.h"
+#include "viewer/Geometry.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,22 +12,10 @@ namespace bitloom {
 // The decisions of a scan run; the main window carries them out with its own
 // step commands.
 
-// The step command one tick runs, by direction and method.
-enum class ScanStep {
-    None,
-    PicturePairForward,  // "X*Y*2 +"
-    PicturePairBackward, // "X*Y*2 -"
-    PictureForward,      // "X*Y +"
-    PictureBackward,     // "X*Y -"
-    RowForward,          // "X +"
-    RowBackward,         // "X -"
-    ByteForward,         // "8 +"
-    ByteBackward,        // "8 -"
-};
-
-// None for a method outside 0 to 3 or a direction other than 0 and 1: the
-// offset then does not move on that tick.
-ScanStep ScanStepFor(std::int32_t direction, std::int32_t method);
+// The step command one tick runs, by direction and method. None for a method
+// outside 0 to 3 or a direction other than 0 and 1: the offset then does not
+// move on that tick.
+std::optional<Step> ScanStepFor(std::int32_t direction, std::int32_t method);
 
 // Whether the run takes another step from scanAddress: forward while below
 // ScanStop, backward while above ScanStart, never for any other direction.

@@ -44,6 +44,27 @@ void TakeScanFileValues(ScanSettings& settings, const ScanFileValues& values)
     settings.ScanWidthText = values.Width;
 }
 
+int ListItem(std::int64_t number, int count)
+{
+    return number >= 0 && number < count ? static_cast<int>(number) : -1;
+}
+
+std::optional<std::size_t> MethodButton(std::int32_t method)
+{
+    if (method < 0 || method > 3)
+        return std::nullopt;
+    return static_cast<std::size_t>(method);
+}
+
+std::optional<std::int32_t> CheckedMethod(std::span<const bool> checked)
+{
+    std::optional<std::int32_t> method;
+    for (std::size_t i = 0; i < checked.size(); ++i)
+        if (checked[i])
+            method = static_cast<std::int32_t>(i);
+    return method;
+}
+
 void CollectScanSettings(ScanSettings& settings, const ScanDialogValues& values)
 {
     settings.ScanColorMode = values.bppIndex + 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace bitloom {
@@ -36,14 +37,28 @@ void TakeScanFileValues(ScanSettings& settings, const ScanFileValues& values);
 
 // The dialog's controls as the user left them.
 struct ScanDialogValues {
-    int bppIndex = -1;        // cbBpp, -1 when no item is selected
-    std::string speedText;    // edSpeed
-    std::string startText;    // edStAddr
-    std::string stopText;     // edEnAddr
+    int bppIndex = -1;                  // cbBpp, -1 when no item is selected
+    std::string speedText;              // edSpeed
+    std::string startText;              // edStAddr
+    std::string stopText;               // edEnAddr
     std::optional<std::int32_t> method; // the selected radio button, 0 to 3
-    int directionIndex = -1;  // cbDir, -1 when no item is selected
-    std::string widthText;    // edWidth
+    int directionIndex = -1;            // cbDir, -1 when no item is selected
+    std::string widthText;              // edWidth
 };
+
+// Between the stored numbers and the dialog's controls. The direction and the
+// colour mode are lists (the colour mode's items counting from 1), the method
+// four radio buttons.
+
+// The list item for a stored number; a number outside the count selects none (-1).
+int ListItem(std::int64_t number, int count);
+
+// The radio button a stored method checks; none for a number outside 0 to 3,
+// which leaves the buttons as they are.
+std::optional<std::size_t> MethodButton(std::int32_t method);
+
+// The method the radio buttons choose: the last checked one; none when none is.
+std::optional<std::int32_t> CheckedMethod(std::span<const bool> checked);
 
 // Copies the controls into settings in the dialog's order. A speed or address
 // text that is no integer raises the conversion error at its step; the later

@@ -1,15 +1,17 @@
 #include "scanner/uScan.h"
 
-#include "platform/WindowPlacement.h"
+#include "platform/FormFont.h"
 #include "platform/Services.h"
+#include "platform/WindowPlacement.h"
 #include "scanner/ScanSettingsFile.h"
 #include "ui_uScan.h"
 #include "viewer/ViewState.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
+
+#include <algorithm>
+#include <array>
 
 using namespace bitloom;
 
@@ -25,12 +27,6 @@ std::string ToUtf8(const QString& text)
     return text.toStdString();
 }
 
-// The list's item for a stored number; a number outside the list selects none.
-int ItemIndex(std::int64_t number, int count)
-{
-    return number >= 0 && number < count ? static_cast<int>(number) : -1;
-}
-
 } // namespace
 
 TForm5::TForm5(ScanSettings& settings, const ViewState& state, Services& services, QWidget* parent)
@@ -38,6 +34,7 @@ TForm5::TForm5(ScanSettings& settings, const ViewState& state, Services& service
       ui(std::make_unique<Ui::TForm5>()), settings_(settings), state_(state), errors_(services.errors)
 {
     ui->setupUi(this);
+    bitloom::UseFormFont(*this);
     setFixedSize(313, 252);
     ui->Panel1->setBackgroundRole(QPalette::Base);
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Run(&TForm5::Button1Click); });
@@ -51,6 +48,11 @@ void TForm5::Run(void (TForm5::*handler)())
     RunCommand(errors_, [this, handler] { (this->*handler)(); });
 }
 
+std::array<QRadioButton*, 4> TForm5::MethodButtons() const
+{
+    return {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4};
+}
+
 std::filesystem::path TForm5::IniPath() const
 {
     return ScanSettingsPath(state_.StartDir);
@@ -62,15 +64,14 @@ void TForm5::FormActivate()
     ui->edStAddr->setText(FromUtf8(values.StartAddress));
     ui->edEnAddr->setText(FromUtf8(values.StopAddress));
     ui->edWidth->setText(FromUtf8(values.Width));
-    ui->cbBpp->setCurrentIndex(ItemIndex(static_cast<std::int64_t>(values.Bppc) - 1, ui->cbBpp->count()));
-    ui->cbDir->setCurrentIndex(ItemIndex(values.Direction, ui->cbDir->count()));
+    ui->cbBpp->setCurrentIndex(ListItem(static_cast<std::int64_t>(values.Bppc) - 1, ui->cbBpp->count()));
+    ui->cbDir->setCurrentIndex(ListItem(values.Direction, ui->cbDir->count()));
     ui->edSpeed->setText(QString::number(values.Speed));
     // The settings take the file's values as read, also those the controls
     // cannot show. A bad address ends the load here, before the radio buttons.
     TakeScanFileValues(settings_, values);
-    QRadioButton* const methods[] = {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4};
-    if (values.Method >= 0 && values.Method <= 3)
-        methods[values.Method]->setChecked(true);
+    if (const std::optional<std::size_t> button = MethodButton(values.Method))
+        MethodButtons()[*button]->setChecked(true);
 }
 
 void TForm5::CollectScanSettings()
@@ -80,10 +81,11 @@ void TForm5::CollectScanSettings()
     values.speedText = ToUtf8(ui->edSpeed->text());
     values.startText = ToUtf8(ui->edStAddr->text());
     values.stopText = ToUtf8(ui->edEnAddr->text());
-    const QRadioButton* const methods[] = {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4};
-    for (std::int32_t i = 0; i < 4; ++i)
-        if (methods[i]->isChecked())
-            values.method = i;
+    const std::array<QRadioButton*, 4> buttons = MethodButtons();
+    std::array<bool, 4> checked{};
+    std::transform(buttons.begin(), buttons.end(), checked.begin(),
+                   [](const QRadioButton* button) { return button->isChecked(); });
+    values.method = CheckedMethod(checked);
     values.directionIndex = ui->cbDir->currentIndex();
     values.widthText = ToUtf8(ui->edWidth->text());
     bitloom::CollectScanSettings(settings_, values);

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
+#include <array>
 #include <filesystem>
 #include <memory>
+
+class QRadioButton;
 
 namespace Ui {
 class TForm5;
@@ -48,6 +51,7 @@ protected:
 
 private:
     std::filesystem::path IniPath() const;
+    std::array<QRadioButton*, 4> MethodButtons() const;
     void Run(void (TForm5::*handler)());
 
     std::unique_ptr<Ui::TForm5> ui;

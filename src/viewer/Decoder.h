@@ -16,9 +16,12 @@ inline constexpr int PreviewHeight = 185;
 
 // The preview canvas: exact colour values, row after row.
 struct Preview {
-    std::array<ColourValue, PreviewWidth * PreviewHeight> pixels{};
+    std::array<ColourValue, std::size_t{PreviewWidth} * PreviewHeight> pixels{};
 
-    ColourValue At(int x, int y) const { return pixels[static_cast<std::size_t>(y * PreviewWidth + x)]; }
+    ColourValue At(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * PreviewWidth + static_cast<std::size_t>(x)];
+    }
     void Set(std::int64_t x, std::int64_t y, ColourValue c)
     {
         // Pixels outside the canvas have no effect.

@@ -160,7 +160,7 @@ void CheckPackable(const ViewState& state)
 {
     CheckedWindowBytes(state);
     if (PackedBytes(state) > MaxWindowBytes)
-        throw Error(std::string(msg::WindowTooLarge));
+        throw Error(msg::WindowTooLarge);
 }
 
 void PackPicture(ViewState& state, const PixelGrid& picture)
@@ -178,7 +178,7 @@ std::vector<std::uint8_t> PackPictureBytes(const PictureLayout& layout, const Pi
     if (!HasPackingRule(layout.colorMode) || count <= 0)
         return {};
     if (count > MaxWindowBytes)
-        throw Error(std::string(msg::WindowTooLarge));
+        throw Error(msg::WindowTooLarge);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), 0);
     PackInto(layout.colorMode, AreaToPack(layout.colorMode, RowBitsOf(layout), layout.height), picture, bytes);
     return bytes;

@@ -20,7 +20,7 @@ std::int64_t CheckedWindowBytes(const ViewState& state)
     if (n <= 0)
         return 0;
     if (n > MaxWindowBytes)
-        throw Error(std::string(msg::WindowTooLarge));
+        throw Error(msg::WindowTooLarge);
     return n;
 }
 

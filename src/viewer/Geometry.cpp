@@ -55,4 +55,28 @@ void ApplySizesTo(ViewState& state, const SizeTexts& texts)
     state.RowCount = StrToInt(texts.imageHeight);
 }
 
+namespace {
+
+std::int32_t PictureBytes(const ViewState& state, int times)
+{
+    return Wrap32(static_cast<std::int64_t>(WindowLength(state)) * times) / 8;
+}
+
+} // namespace
+
+std::int64_t StepAmount(const ViewState& state, Step step)
+{
+    switch (step) {
+    case Step::PicturePairForward: return PictureBytes(state, 2);
+    case Step::PicturePairBackward: return -static_cast<std::int64_t>(PictureBytes(state, 2));
+    case Step::PictureForward: return PictureBytes(state, 1);
+    case Step::PictureBackward: return -static_cast<std::int64_t>(PictureBytes(state, 1));
+    case Step::RowForward: return state.RowBits / 8;
+    case Step::RowBackward: return -static_cast<std::int64_t>(state.RowBits / 8);
+    case Step::ByteForward: return 1;
+    case Step::ByteBackward: return -1;
+    }
+    return 0;
+}
+
 } // namespace bitloom

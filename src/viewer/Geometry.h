@@ -7,6 +7,12 @@
 
 namespace bitloom {
 
+// RowBits x RowCount as the 32-bit product the window length is taken from.
+std::int32_t WindowLength(const ViewState& state);
+
+// BaseOffset + offset, wrapped to 32 bits: the address the label shows.
+std::int32_t WindowAddress(const ViewState& state, std::int32_t offset);
+
 // The three size texts of the main window, as typed.
 struct SizeTexts {
     std::string_view imageWidth;   // Edit1
@@ -35,5 +41,21 @@ std::int32_t PictureBitsOf(const PictureLayout& layout);
 // The bits the picture occupies in the dump, and the bytes they lie in.
 std::int64_t PictureBitCount(const PictureLayout& layout);
 std::int64_t PictureByteCount(const PictureLayout& layout);
+
+// The eight step buttons, by what they move the offset over.
+enum class Step {
+    PicturePairForward,  // "X*Y*2 +"
+    PicturePairBackward, // "X*Y*2 -"
+    PictureForward,      // "X*Y +"
+    PictureBackward,     // "X*Y -"
+    RowForward,          // "X +"
+    RowBackward,         // "X -"
+    ByteForward,         // "8 +"
+    ByteBackward,        // "8 -"
+};
+
+// How far a step moves StepOffset: the 32-bit products of the geometry, in
+// bytes, the division truncating toward zero.
+std::int64_t StepAmount(const ViewState& state, Step step);
 
 } // namespace bitloom

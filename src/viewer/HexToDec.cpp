@@ -8,8 +8,9 @@ std::string HexToDecText(std::string_view text)
 {
     std::uint32_t value = 0;
     std::uint32_t weight = 1;
-    for (auto it = text.rbegin(); it != text.rend(); ++it) {
-        const char c = *it;
+    // From the last digit, the one of weight 1.
+    for (std::size_t i = text.size(); i-- > 0;) {
+        const char c = text[i];
         std::uint32_t digit = 0;
         if (c >= '0' && c <= '9')
             digit = static_cast<std::uint32_t>(c - '0');

@@ -29,10 +29,4 @@ struct ViewState {
     std::vector<std::uint8_t> WindowBuffer = std::vector<std::uint8_t>(InitialWindowBytes, 0);
 };
 
-// RowBits x RowCount as the 32-bit product the window length is taken from.
-std::int32_t WindowLength(const ViewState& state);
-
-// BaseOffset + offset, wrapped to 32 bits: the address the label shows.
-std::int32_t WindowAddress(const ViewState& state, std::int32_t offset);
-
 } // namespace bitloom

@@ -1,17 +1,20 @@
 #include "viewer/uAddr.h"
 
+#include "platform/FormFont.h"
 #include "ui_uAddr.h"
 #include "viewer/HexToDec.h"
 #include "viewer/ViewState.h"
 
 #include <QKeyEvent>
-#include <QScreen>
+
+#include <charconv>
 
 TForm2::TForm2(bitloom::ViewState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(std::make_unique<Ui::TForm2>()),
       state_(state)
 {
     ui->setupUi(this);
+    bitloom::UseFormFont(*this);
     setFixedSize(153, 66);
     move(244, 131);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -36,7 +39,8 @@ void TForm2::Button1Click()
     const std::string answer = bitloom::HexToDecText(ui->Edit1->text().toStdString());
     if (answer != "error" && windowTitle() == RequestCaption) {
         setWindowTitle(AcceptedCaption);
-        state_.BaseOffset = static_cast<std::int32_t>(std::stol(answer));
+        // The answer is a 32-bit decimal number; reading it cannot fail.
+        std::from_chars(answer.data(), answer.data() + answer.size(), state_.BaseOffset);
     }
     reject();
 }

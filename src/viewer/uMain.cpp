@@ -1,6 +1,5 @@
 #include "viewer/uMain.h"
 
-#include "catalogue/uChange2.h"
 #include "info/uAbout.h"
 #include "info/uHelp.h"
 #include "info/uHistory.h"
@@ -52,7 +51,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
       ui(std::make_unique<Ui::TForm1>()), services_(services), timer1_(this)
 {
     ui->setupUi(this);
-    setFont(FormFont());
+    UseFormFont(*this);
     setWindowTitle(NoFileTitle);
     setWindowIcon(ProgramIcon());
     centralWidget()->setFixedSize(724, 563);
@@ -65,8 +64,8 @@ TForm1::TForm1(Services& services, QWidget* parent)
     ui->Label2->setAttribute(Qt::WA_TranslucentBackground);
 
     // Labels take the size of their text, as the layout places only their corner.
-    for (QLabel* label : {ui->Label1, ui->Label8, ui->Label7, ui->Label6, ui->Label10, ui->Label9, ui->Label4,
-                          ui->Label11, ui->Label5})
+    for (QLabel* label :
+         {ui->Label1, ui->Label8, ui->Label7, ui->Label6, ui->Label10, ui->Label9, ui->Label4, ui->Label11, ui->Label5})
         label->adjustSize();
 
     ui->Image1->SetStretch(true);
@@ -224,8 +223,8 @@ void TForm1::OpenFlash(const QString& chosen)
 
     for (QAction* action : {ui->N3, ui->N2, ui->N8->menuAction(), ui->N13->menuAction()})
         action->setEnabled(true);
-    for (QWidget* button : {ui->Button10, ui->Button11, ui->Button2, ui->Button3, ui->Button4, ui->Button5,
-                            ui->Button6, ui->Button7})
+    for (QWidget* button :
+         {ui->Button10, ui->Button11, ui->Button2, ui->Button3, ui->Button4, ui->Button5, ui->Button6, ui->Button7})
         button->setEnabled(true);
 
     state_.BaseOffset = 0;
@@ -248,6 +247,11 @@ void TForm1::LoadWindow(std::int32_t offset)
     RedrawPreview();
 }
 
+QString TForm1::AddressText() const
+{
+    return ui->Label2->text();
+}
+
 void TForm1::N3aClick()
 {
     WriteWindow(state_);
@@ -255,8 +259,8 @@ void TForm1::N3aClick()
 
 void TForm1::N2aClick()
 {
-    const auto chosen = services_.dialogs.SaveFileName(this, {QString(), QDir::currentPath(), FileFilter,
-                                                              QStringLiteral("bin")});
+    const auto chosen =
+        services_.dialogs.SaveFileName(this, {QString(), QDir::currentPath(), FileFilter, QStringLiteral("bin")});
     if (!chosen)
         return;
     SaveWindowAs(state_, ToPath(*chosen));
@@ -308,32 +312,46 @@ void TForm1::SyncPictureWidth()
     }
 }
 
-void TForm1::Step(std::int64_t amount)
+void TForm1::StepBy(bitloom::Step step)
 {
     ui->Panel4->clear();
-    state_.StepOffset = Wrap32(state_.StepOffset + amount);
+    state_.StepOffset = Wrap32(state_.StepOffset + StepAmount(state_, step));
     LoadWindow(state_.StepOffset);
     SyncPictureWidth();
 }
 
-namespace {
-
-// The step amounts: 32-bit products, division truncating toward zero.
-std::int32_t PictureBytes(const ViewState& s, int times)
+void TForm1::Button11Click()
 {
-    return Wrap32(static_cast<std::int64_t>(Wrap32(static_cast<std::int64_t>(s.RowBits) * s.RowCount)) * times) / 8;
+    StepBy(Step::PicturePairForward);
 }
-
-} // namespace
-
-void TForm1::Button11Click() { Step(PictureBytes(state_, 2)); }
-void TForm1::Button10Click() { Step(-static_cast<std::int64_t>(PictureBytes(state_, 2))); }
-void TForm1::Button3Click() { Step(PictureBytes(state_, 1)); }
-void TForm1::Button2Click() { Step(-static_cast<std::int64_t>(PictureBytes(state_, 1))); }
-void TForm1::Button5Click() { Step(state_.RowBits / 8); }
-void TForm1::Button4Click() { Step(-static_cast<std::int64_t>(state_.RowBits / 8)); }
-void TForm1::Button7Click() { Step(1); }
-void TForm1::Button6Click() { Step(-1); }
+void TForm1::Button10Click()
+{
+    StepBy(Step::PicturePairBackward);
+}
+void TForm1::Button3Click()
+{
+    StepBy(Step::PictureForward);
+}
+void TForm1::Button2Click()
+{
+    StepBy(Step::PictureBackward);
+}
+void TForm1::Button5Click()
+{
+    StepBy(Step::RowForward);
+}
+void TForm1::Button4Click()
+{
+    StepBy(Step::RowBackward);
+}
+void TForm1::Button7Click()
+{
+    StepBy(Step::ByteForward);
+}
+void TForm1::Button6Click()
+{
+    StepBy(Step::ByteBackward);
+}
 
 void TForm1::N00000001Click()
 {
@@ -366,9 +384,18 @@ void TForm1::SetColorMode(std::int32_t mode)
     ApplySizes();
 }
 
-void TForm1::SpeedButton1Click() { SetColorMode(1); }
-void TForm1::SpeedButton2Click() { SetColorMode(2); }
-void TForm1::SpeedButton3Click() { SetColorMode(3); }
+void TForm1::SpeedButton1Click()
+{
+    SetColorMode(1);
+}
+void TForm1::SpeedButton2Click()
+{
+    SetColorMode(2);
+}
+void TForm1::SpeedButton3Click()
+{
+    SetColorMode(3);
+}
 
 void TForm1::Edit1Change()
 {
@@ -382,9 +409,18 @@ void TForm1::ShowModal(QDialog* dialog)
         dialog->exec();
 }
 
-void TForm1::N102Click() { ShowModal(windows_.history); }
-void TForm1::N105Click() { ShowModal(windows_.help); }
-void TForm1::About1Click() { ShowModal(windows_.about); }
+void TForm1::N102Click()
+{
+    ShowModal(windows_.history);
+}
+void TForm1::N105Click()
+{
+    ShowModal(windows_.help);
+}
+void TForm1::About1Click()
+{
+    ShowModal(windows_.about);
+}
 
 void TForm1::MenuItem7Click()
 {

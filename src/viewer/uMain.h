@@ -4,6 +4,7 @@
 #include "platform/Timer.h"
 #include "scanner/ScanSettings.h"
 #include "viewer/Decoder.h"
+#include "viewer/Geometry.h"
 #include "viewer/ViewState.h"
 
 #include <QIcon>
@@ -51,14 +52,24 @@ public:
 
     void SetWindows(const Windows& windows) { windows_ = windows; }
 
+    // The state the program hands to the dialogs that share it.
     bitloom::ViewState& State() { return state_; }
     bitloom::ScanSettings& Scan() { return scan_; }
-    Ui::TForm1& Form() { return *ui; }
-    bitloom::Timer& Timer1() { return timer1_; }
-    QMenu& PopupMenu1() { return *popupMenu1_; }
-    QAction& N5aa() { return *n5aa_; }
-    QAction& N6() { return *n6_; }
-    QAction& N4() { return *n4_; }
+
+    // What the catalogue editor takes: the address of the picture on show, as
+    // its label shows it; the quick menu's folder, set as ">> В Быстрое" sets
+    // it; the catalogue menus' icons.
+    QString AddressText() const;
+    void SetQuickFolder(const std::filesystem::path& folder);
+    const QList<QIcon>& ImageList1() const { return imageList1_; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    // The window tests reach the form, its timer and its pop-up as a user's
+    // hands would, and nothing else does.
+    friend class MainWindowTest;
 
     // Start and file access.
     void FormCreate();
@@ -101,35 +112,30 @@ public:
     void Button9Click();
     void Button8Click();
 
-    // The scan run (scanner/uMainScan.cpp).
+    // The scan run (uMainScan.cpp).
     void N6Click();
     void N5aaClick();
     void N4Click();
     void Timer1Timer();
     bool ScanMayContinue() const;
+    void StartRun();
+    void StopRun();
 
-    // The catalogue menus (catalogue/uMainCatalogue.cpp).
+    // The catalogue menus (uMainCatalogue.cpp).
     void FavoritesMenu1Refresh(TMenuItem Sender);
     void FavoritesMenu2Refresh(TMenuItem Sender);
     void FavoritesMenu1UrlClick(TMenuItem Sender, const std::filesystem::path& Url);
     void FavoritesMenu1UrlClickQuick(TMenuItem Sender, const std::filesystem::path& Url);
     void FavoritesMenu2UrlClickQuick(TMenuItem Sender, const std::filesystem::path& Url);
-    TFavoritesMenu& FavoritesMenu1() { return *favoritesMenu1_; }
-    TFavoritesMenu& FavoritesMenu2() { return *favoritesMenu2_; }
-    const QList<QIcon>& ImageList1() const { return imageList1_; }
 
     // Keys, wheel, tool tip, and dumps opened by name or dropped (uMainInput.cpp).
     MainWindowInput& Input() { return *input_; }
 
-protected:
-    bool event(QEvent* event) override;
-
-private:
     // Wraps a handler so that an error ends it in the standard error box.
     void Run(void (TForm1::*handler)());
     void Connect(QAction* action, void (TForm1::*handler)());
     void ConnectButton(class QAbstractButton* button, void (TForm1::*handler)());
-    void Step(std::int64_t amount);
+    void StepBy(bitloom::Step step);
     void SetColorMode(std::int32_t mode);
     void UpdateTitle();
     void CreatePopupMenu();

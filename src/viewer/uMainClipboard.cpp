@@ -105,7 +105,7 @@ void TForm1::Button8Click()
     if (OffersPicture(clipboard.mimeData())) {
         QImage taken = TakePicture(clipboard);
         if (taken.isNull())
-            throw Error(std::string(msg::UnsupportedClipboardFormat));
+            throw Error(msg::UnsupportedClipboardFormat);
         ui->Image2->SetPicture(std::move(taken));
     } else if (ui->Image2->Picture().isNull()) {
         QImage white(std::max(0, state_.RowBits), std::max(0, state_.RowCount), QImage::Format_RGB32);

@@ -1,10 +1,8 @@
-#include "catalogue/CatalogueFiles.h"
+#include "catalogue/CatalogueFixture.h"
 #include "catalogue/FavoritesMenu.h"
 #include "catalogue/MenuProbe.h"
 #include "catalogue/uChange2.h"
-#include "viewer/MainWindowFixture.h"
 
-#include <QMenuBar>
 #include <QTimer>
 
 using namespace bitloom;
@@ -15,30 +13,12 @@ constexpr std::size_t DumpSize = 0x100000;
 
 // The program started in a folder that holds a dump, opened, and a catalogue
 // folder "menu" beside it.
-class CatalogueNavigation : public MainWindowTest {
+class CatalogueNavigation : public CatalogueTest {
 protected:
     CatalogueNavigation()
     {
         WriteBytes(dir / "ff.bin", CountingBytes(DumpSize));
         OpenDump(dir / "ff.bin");
-    }
-
-    std::filesystem::path Menu() const { return dir.Path() / "menu"; }
-
-    void Section(const std::string& relative) { std::filesystem::create_directories(Menu() / relative); }
-
-    void Picture(const std::string& relative, std::initializer_list<std::string_view> lines)
-    {
-        std::filesystem::create_directories((Menu() / relative).parent_path());
-        WriteDescriptionLines(Menu() / relative, lines);
-    }
-
-    // Clicks the menu's title in the menu bar, as the user opens it.
-    void OpenFromMenuBar(QMenu* menu)
-    {
-        QMenuBar* bar = ui().MainMenu3;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        QApplication::processEvents();
     }
 
     // Opens the sections named by path one below the other, starting at top,
@@ -95,7 +75,7 @@ protected:
 
 TEST_F(CatalogueNavigation, TheFullMenuListsTheCatalogueRootFixedAtItsFirstOpening)
 {
-    Section("Logos/Start");
+    Folder("Logos/Start");
     Picture("p.txt", {"Hint=P"});
     OpenFromMenuBar(ui().N8);
     EXPECT_EQ(Shown(ui().N8), (QStringList{">> В Быстрое", "-", "Logos", "P"}));
@@ -113,7 +93,7 @@ TEST_F(CatalogueNavigation, TheFullMenuListsTheCatalogueRootFixedAtItsFirstOpeni
 
 TEST_F(CatalogueNavigation, OpeningASectionBuildsItAndShowsFilesCopiedInAtTheNextOpening)
 {
-    Section("Logos/Start");
+    Folder("Logos/Start");
     Picture("Logos/a.txt", {"Hint=A"});
     OpenFromMenuBar(ui().N8);
     QMenu* logos = OpenPath(ui().N8, {"Logos"});
@@ -129,8 +109,7 @@ TEST_F(CatalogueNavigation, OpeningASectionBuildsItAndShowsFilesCopiedInAtTheNex
 
 TEST_F(CatalogueNavigation, ChoosingAPictureShowsItWithItsOwnGeometryAndName)
 {
-    Picture("Logos/logo.txt",
-            {"Hint=Логотип", "Width=96", "WidthImage=90", "Height=65", "Offs=0x0B5626", "Bppc=2"});
+    Picture("Logos/logo.txt", {"Hint=Логотип", "Width=96", "WidthImage=90", "Height=65", "Offs=0x0B5626", "Bppc=2"});
     Choose({"Logos"}, "Логотип");
     ASSERT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
     EXPECT_EQ(ui().Edit1->text(), "96");
@@ -216,14 +195,14 @@ TEST_F(CatalogueNavigation, AnOffsetTheDumpCannotServeShowsTheReadError)
 
 TEST_F(CatalogueNavigation, ToQuickAtTheTopMakesTheWholeCatalogueTheQuickMenu)
 {
-    Section("Logos");
+    Folder("Logos");
     Picture("p.txt", {"Hint=P", "Width=8", "Height=8", "Offs=0x40"});
     EXPECT_FALSE(ui().NLast->menuAction()->isEnabled());
     Choose({}, ">> В Быстрое");
     EXPECT_EQ(ui().Panel6->text(), "");
     EXPECT_TRUE(ui().NLast->menuAction()->isEnabled());
     EXPECT_EQ(TMenuItem::Of(ui().NLast).Hint(), Menu());
-    EXPECT_EQ(form().FavoritesMenu2().InitialDir(), Menu());
+    EXPECT_EQ(favoritesMenu2().InitialDir(), Menu());
 
     OpenFromMenuBar(ui().NLast);
     EXPECT_EQ(Shown(ui().NLast), (QStringList{"Изменить", "-", "Logos", "P"}));
@@ -242,7 +221,7 @@ TEST_F(CatalogueNavigation, ToQuickAtTheTopMakesTheWholeCatalogueTheQuickMenu)
 
 TEST_F(CatalogueNavigation, EditOpensTheEditorOnTheLevelsFolderCaptionedByItsRelativePath)
 {
-    Section("Logos/Start/Small");
+    Folder("Logos/Start/Small");
     OpenFromMenuBar(ui().N8);
     QMenu* start = OpenPath(ui().N8, {"Logos", "Start"});
     ASSERT_NE(start, nullptr);
@@ -271,7 +250,7 @@ TEST_F(CatalogueNavigation, AMissingCatalogueAndADeletedQuickFolderOpenEmptyWith
     EXPECT_EQ(Shown(ui().N8), QStringList{});
     ui().N8->hide();
 
-    Section("Logos");
+    Folder("Logos");
     OpenFromMenuBar(ui().N8);
     QMenu* logos = OpenPath(ui().N8, {"Logos"});
     Entry(logos, ">> В Быстрое")->trigger();
@@ -305,7 +284,7 @@ TEST_F(CatalogueNavigation, Windows1251NamesAndHintsReadAsCyrillic)
 
 TEST_F(CatalogueNavigation, EntriesCarryTheIconsOfImageList1)
 {
-    Section("Logos");
+    Folder("Logos");
     Picture("p.txt", {"Hint=P"});
     OpenFromMenuBar(ui().N8);
     const QList<QIcon>& icons = form().ImageList1();

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "catalogue/CatalogueFiles.h"
+#include "catalogue/CatalogueFixture.h"
 #include "catalogue/uChange2.h"
 #include "platform/Cp1251.h"
 #include "ui_uChange2.h"
-#include "viewer/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -16,7 +15,7 @@
 // editor at hand. The editor is opened on a folder as "Изменить" opens it,
 // but without blocking (QDialog::open, modal all the same), so that a test
 // can drive it step by step; each field refresh is one explicit tick.
-class EditorTest : public MainWindowTest {
+class EditorTest : public CatalogueTest {
 protected:
     EditorTest() { std::filesystem::create_directory(Menu()); }
     ~EditorTest() override
@@ -25,16 +24,8 @@ protected:
             editor().reject();
     }
 
-    std::filesystem::path Menu() const { return dir.Path() / "menu"; }
     TfChange2& editor() { return program->FChange2(); }
     Ui::TfChange2& ed() { return program->FChange2().Form(); }
-
-    void Folder(const std::string& relative) { std::filesystem::create_directories(Menu() / relative); }
-    void Picture(const std::string& relative, std::initializer_list<std::string_view> lines)
-    {
-        std::filesystem::create_directories((Menu() / relative).parent_path());
-        WriteDescriptionLines(Menu() / relative, lines);
-    }
 
     // Shows the editor on folder and lets the first refresh run.
     void Open(const std::filesystem::path& folder)
@@ -61,16 +52,6 @@ protected:
         ASSERT_LT(row, list->count());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
         Tick();
-    }
-
-    // Replaces a box's text key by key, as the user types it, any letters included.
-    static void Type(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
-        for (QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 
     // What ListBox1 shows, row by row.

@@ -64,3 +64,32 @@ TEST(StoredHint, QuotesOnlyWhatTheReaderWouldTakeOff)
     for (const Case& c : cases)
         EXPECT_EQ(StoredHint(c.typed), c.stored) << c.typed;
 }
+
+TEST(BppcListItem, StoredColourModeToTheColourBoxAndBack)
+{
+    struct Case {
+        std::string_view bppc;
+        int item;
+        std::optional<std::string> error;
+    };
+    const Case cases[] = {
+        {"1", 0, std::nullopt},
+        {"2", 1, std::nullopt},
+        {"3", 2, std::nullopt},
+        {"0", -1, std::nullopt},
+        {"4", -1, std::nullopt},
+        {"-1", -1, std::nullopt},
+        {"$3", 2, std::nullopt},
+        {NotAvailable, -1, std::nullopt},
+        {"", -1, "'' is not a valid integer value"},
+        {"two", -1, "'two' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        const BppcItem chosen = BppcListItem(c.bppc);
+        EXPECT_EQ(chosen.item, c.item) << c.bppc;
+        EXPECT_EQ(chosen.error, c.error) << c.bppc;
+    }
+    EXPECT_EQ(BppcText(0), "1");
+    EXPECT_EQ(BppcText(2), "3");
+    EXPECT_EQ(BppcText(-1), "0");
+}

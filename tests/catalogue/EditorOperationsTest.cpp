@@ -15,15 +15,6 @@ namespace {
 
 const QString NA = QStringLiteral("<not available>");
 
-// The names in a folder, hidden ones included.
-std::set<std::string> Entries(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string Hex2(int n)
 {
     char text[8];
@@ -68,7 +59,7 @@ TEST_F(EditorTest, AddNewPictureTwiceWritesTwoTemplatesWithTheColourModeAndSelec
     EXPECT_EQ(SelectedRow(), 1);
     EXPECT_EQ(Fields(), (QStringList{"new image 01", "new image 01", "0x000000", "#2", "0", "0", "0"}));
     EXPECT_FALSE(ed().ButtonSave->isEnabled());
-    EXPECT_EQ(Entries(Menu()), (std::set<std::string>{"new image 00.txt", "new image 01.txt"})) << "no leftovers";
+    EXPECT_EQ(FolderNames(Menu()), (std::set<std::string>{"new image 00.txt", "new image 01.txt"})) << "no leftovers";
 }
 
 TEST_F(EditorTest, AddNewPictureLeavesTheSelectedPicturesFileUntouched)
@@ -87,7 +78,7 @@ TEST_F(EditorTest, AddCurrentPictureRecordsTheSizesLastAppliedInPixelsAndTheAddr
     WriteBytes(dir / "ff.bin", CountingBytes(0x100000));
     OpenDump(dir / "ff.bin");
     Picture("src.txt", {"Hint=Src", "Width=8", "Height=8", "Offs=0x0B5626", "Bppc=1"});
-    form().FavoritesMenu1UrlClick(TMenuItem(), Menu() / "src.txt");
+    ChoosePicture(Menu() / "src.txt");
     ASSERT_EQ(ui().Label2->text(), "0B5626");
 
     QAbstractButton* const modes[] = {ui().SpeedButton1, ui().SpeedButton2, ui().SpeedButton3};
@@ -232,7 +223,7 @@ TEST_F(EditorTest, SaveUnderTheNameOfAnotherEntryIsRefusedAndTouchesNothing)
     EXPECT_EQ(FileText(Menu() / "a.txt"), a);
     EXPECT_EQ(FileText(Menu() / "b.txt"), b);
     EXPECT_TRUE(fs::is_empty(Menu() / "c.txt"));
-    EXPECT_EQ(Entries(Menu()), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(FolderNames(Menu()), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
 }
 
 TEST_F(EditorTest, NamesThatAreNoNamesOfThisFolderLeaveTheEntryWhereItIs)
@@ -257,9 +248,9 @@ TEST_F(EditorTest, NamesThatAreNoNamesOfThisFolderLeaveTheEntryWhereItIs)
         EXPECT_EQ(SelectedRow(), 1) << name.toStdString();
         EXPECT_EQ(Fields()[0], "Old");
     }
-    EXPECT_EQ(Entries(Menu()), (std::set<std::string>{"a", "Old", "p.txt"}));
+    EXPECT_EQ(FolderNames(Menu()), (std::set<std::string>{"a", "Old", "p.txt"}));
     EXPECT_TRUE(fs::is_empty(Menu() / "a"));
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"menu"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"menu"}));
     EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
 }
 
@@ -313,7 +304,7 @@ TEST_F(EditorTest, DeleteAsksFirstAndSelectsTheRowThatTakesThePlace)
     EXPECT_EQ(Rows(), QStringList{});
     EXPECT_EQ(Fields(), (QStringList{NA, NA, NA, NA, NA, NA, NA}));
     EXPECT_FALSE(ed().ButtonDelete->isEnabled());
-    EXPECT_EQ(Entries(Menu()), std::set<std::string>{});
+    EXPECT_EQ(FolderNames(Menu()), std::set<std::string>{});
     EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
 }
 
@@ -336,7 +327,7 @@ TEST_F(EditorTest, DeletingAFolderRemovesItsWholeTreeButKeepsHiddenFilesAndTheir
 
     rec.confirmAnswers = {true};
     Click(ed().ButtonDelete);
-    EXPECT_EQ(Entries(Menu() / "Keep"), std::set<std::string>{".hidden"});
+    EXPECT_EQ(FolderNames(Menu() / "Keep"), std::set<std::string>{".hidden"});
     EXPECT_EQ(FileText(Menu() / "Keep/.hidden"), "mine");
     EXPECT_EQ(Rows(), QStringList{"Keep"}) << "the folder stays, and stays selected";
     EXPECT_EQ(SelectedRow(), 0);
@@ -363,9 +354,9 @@ TEST_F(EditorTest, DeletingRemovesSymbolicLinksAndNeverWhatTheyPointTo)
     Click(ed().ButtonDelete); // Link
     Click(ed().ButtonDelete); // Real, with a link to a folder and one to a file inside
     Click(ed().ButtonDelete); // the picture that is a link
-    EXPECT_EQ(Entries(Menu()), std::set<std::string>{});
-    EXPECT_EQ(Entries(outside), (std::set<std::string>{"deep", "x.txt"}));
-    EXPECT_EQ(Entries(outside / "deep"), std::set<std::string>{"y.txt"});
+    EXPECT_EQ(FolderNames(Menu()), std::set<std::string>{});
+    EXPECT_EQ(FolderNames(outside), (std::set<std::string>{"deep", "x.txt"}));
+    EXPECT_EQ(FolderNames(outside / "deep"), std::set<std::string>{"y.txt"});
     EXPECT_EQ(FileText(outside / "x.txt"), "[values]\r\nHint=X\r\n");
     EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
 }
@@ -393,7 +384,7 @@ TEST_F(EditorTest, AFolderRemovedWhileTheEditorIsOpenGivesFileErrorsAndCreatesNo
     EXPECT_EQ(Rows(), QStringList{});
     EXPECT_EQ(Fields()[0], NA);
     EXPECT_EQ(rec.errors.size(), 4);
-    EXPECT_EQ(Entries(Menu()), std::set<std::string>{});
+    EXPECT_EQ(FolderNames(Menu()), std::set<std::string>{});
 }
 
 TEST_F(EditorTest, AReadOnlyFolderRefusesEveryChangeWithTheFileErrors)
@@ -423,7 +414,7 @@ TEST_F(EditorTest, AReadOnlyFolderRefusesEveryChangeWithTheFileErrors)
     EXPECT_EQ(rec.errors, (QStringList{"File access denied.", "File access denied.",
                                        QString::fromStdString("Unable to write to " + p + ".")}));
     EXPECT_EQ(FileText(Menu() / "ro/p.txt"), before);
-    EXPECT_EQ(Entries(Menu() / "ro"), (std::set<std::string>{"p.txt", "sub"}));
+    EXPECT_EQ(FolderNames(Menu() / "ro"), (std::set<std::string>{"p.txt", "sub"}));
     EXPECT_EQ(Rows(), (QStringList{"sub", "P"}));
 }
 
@@ -437,7 +428,7 @@ TEST_F(EditorTest, CloseAndSetQuickMakesTheEditedFolderTheQuickMenus)
     EXPECT_FALSE(editor().isVisible());
     EXPECT_EQ(ui().Panel6->text(), "/Logos");
     EXPECT_EQ(TMenuItem::Of(ui().NLast).Hint(), Menu() / "Logos");
-    EXPECT_EQ(form().FavoritesMenu2().InitialDir(), Menu() / "Logos");
+    EXPECT_EQ(favoritesMenu2().InitialDir(), Menu() / "Logos");
     EXPECT_TRUE(ui().NLast->menuAction()->isEnabled());
 
     // The root: empty, or a lone separator once an operation has run in this opening.

@@ -7,7 +7,6 @@
 #include "catalogue/MenuProbe.h"
 #include "scanner/ScanSettings.h"
 
-#include <QMenuBar>
 #include <QTimer>
 
 using namespace bitloom;
@@ -16,14 +15,6 @@ namespace {
 
 class EditorWalkthrough : public EditorTest {
 protected:
-    // Clicks the menu's title in the menu bar, as the user opens it.
-    void OpenFromMenuBar(QMenu* menu)
-    {
-        QMenuBar* bar = ui().MainMenu3;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        QApplication::processEvents();
-    }
-
     // Triggers the entry, which opens the editor modally, and runs inside
     // while the editor waits; an editor that inside left open is closed.
     void WithEditor(QAction* entry, const std::function<void()>& inside)
@@ -56,12 +47,12 @@ TEST_F(EditorWalkthrough, ThePictureFoundByTheScanIsAddedRenamedAndPickedAgain)
     // Scan four-colour pictures 16 wide from 0x100, and pause after a few steps;
     // the picture width follows the image width.
     ui().CheckBox1->setChecked(true);
-    form().Scan() = ScanSettings{0x100, 0x10000, "016", 2, 0, 250, 2};
-    form().N6().trigger();
+    scan() = ScanSettings{0x100, 0x10000, "016", 2, 0, 250, 2};
+    n6().trigger();
     for (int i = 0; i < 3; ++i)
-        form().Timer1().Tick();
-    form().N5aa().trigger();
-    ASSERT_FALSE(form().Timer1().Enabled());
+        timer1().Tick();
+    n5aa().trigger();
+    ASSERT_FALSE(timer1().Enabled());
     const QString address = ui().Label2->text();
     const ViewState found = state();
     ASSERT_NE(address, "000100");

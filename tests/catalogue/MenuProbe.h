@@ -1,7 +1,5 @@
 #pragma once
 
-#include "catalogue/MenuItem.h"
-
 #include <QApplication>
 #include <QMenu>
 #include <QStringList>

@@ -8,8 +8,6 @@
 #include "viewer/Palette.h"
 #include "viewer/PreviewImage.h"
 
-#include <QMenuBar>
-
 #include <cstdlib>
 
 using namespace bitloom;
@@ -23,13 +21,6 @@ protected:
         const std::string command = std::string("'") + BITLOOM_MKSAMPLE + "' '" + dir.Path().string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         OpenDump(dir / "sample.bin");
-    }
-
-    void OpenFromMenuBar(QMenu* menu)
-    {
-        QMenuBar* bar = ui().MainMenu3;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        QApplication::processEvents();
     }
 
     // Opens the sections of path below the open menu top and picks caption.

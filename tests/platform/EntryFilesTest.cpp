@@ -12,18 +12,6 @@
 using namespace bitloom;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::set<std::string> Entries(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-} // namespace
-
 TEST(RenameEntry, NeverReplacesAFileOrAFolder)
 {
     TempDir dir;
@@ -50,7 +38,7 @@ TEST(RenameEntry, MovesFilesAndFolders)
     EXPECT_TRUE(RenameEntry(dir / "a.txt", dir / "Логотип.txt"));
     EXPECT_TRUE(RenameEntry(dir / "f", dir / "g"));
     EXPECT_FALSE(RenameEntry(dir / "missing", dir / "x"));
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"Логотип.txt", "g"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"Логотип.txt", "g"}));
     EXPECT_TRUE(fs::is_directory(dir / "g/inner"));
 }
 
@@ -63,7 +51,7 @@ TEST(RenameEntry, MovesALinkItselfAndNeverReplacesOne)
         GTEST_SKIP() << NoLinks;
     EXPECT_FALSE(RenameEntry(dir / "a.txt", dir / "dangling"));
     EXPECT_TRUE(RenameEntry(dir / "link", dir / "link2"));
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"a.txt", "dangling", "link2", "target"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"a.txt", "dangling", "link2", "target"}));
     EXPECT_TRUE(IsLink(dir / "link2"));
     EXPECT_TRUE(IsLink(dir / "dangling"));
     EXPECT_EQ(FileText(dir / "a.txt"), "A");
@@ -81,7 +69,7 @@ TEST(CreateNewFile, WritesTheWholeContentUnderAFreeNameOnly)
     EXPECT_FALSE(CreateNewFile(dir / "folder.txt", "other"));
     EXPECT_FALSE(CreateNewFile(dir / "n.txt", "other"));
     EXPECT_EQ(FileText(dir / "taken.txt"), "mine");
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"n.txt", "taken.txt", "folder.txt"})) << "no leftovers";
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"n.txt", "taken.txt", "folder.txt"})) << "no leftovers";
 }
 
 TEST(CreateNewFile, ADanglingLinkTakesTheName)
@@ -91,7 +79,7 @@ TEST(CreateNewFile, ADanglingLinkTakesTheName)
         GTEST_SKIP() << NoLinks;
     EXPECT_FALSE(CreateNewFile(dir / "dangling.txt", "other"));
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"dangling.txt"})) << "no leftovers";
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"dangling.txt"})) << "no leftovers";
 }
 
 TEST(CreateNewFile, AFolderThatIsMissingGivesItsFileError)
@@ -135,7 +123,7 @@ TEST(RemoveEntry, TakesFilesAndEmptyFoldersOnly)
     EXPECT_TRUE(RemoveEntry(dir / "empty"));
     EXPECT_FALSE(RemoveEntry(dir / "full"));
     EXPECT_FALSE(RemoveEntry(dir / "missing"));
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"full"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"full"}));
     EXPECT_TRUE(fs::is_directory(dir / "full/inner"));
 }
 
@@ -150,7 +138,7 @@ TEST(RemoveEntry, TakesALinkAndNeverWhatItLeadsTo)
     EXPECT_EQ(EntryKindOf(dir / "file-link"), EntryKind::Link);
     EXPECT_TRUE(RemoveEntry(dir / "folder-link"));
     EXPECT_TRUE(RemoveEntry(dir / "file-link"));
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"target"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"target"}));
     EXPECT_EQ(FileText(dir / "target/kept.txt"), "x");
     EXPECT_TRUE(fs::is_directory(dir / "target/inner"));
 }

@@ -15,19 +15,6 @@
 using bitloom::IniEntry;
 using bitloom::IniFile;
 
-namespace {
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
-
 // ---- Reading ---------------------------------------------------------------
 
 namespace {
@@ -52,16 +39,16 @@ TEST_P(IniRead, FindsTheValueAsAProfileReaderDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, IniRead,
-    ::testing::Values(
-        IniReadCase{"plain", "[setup]\r\nWidth=024\r\n", "setup", "Width", "024"},
-        IniReadCase{"names in other case", "[SETUP]\r\nwidth=1\r\n", "Setup", "WIDTH", "1"},
-        IniReadCase{"Cyrillic names in other case", "[\xD0\xE0\xE7\xE4\xE5\xEB]\r\n\xCA\xEB\xFE\xF7=2\r\n", "РАЗДЕЛ",
-                 "ключ", "2"},
-        IniReadCase{"blanks around names", " [ setup ] \r\n\t Width \t= 5\r\n", "setup", "Width", "5"},
-        IniReadCase{"first of two equal keys", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "1"},
-        IniReadCase{"key in a later section of the same name", "[s]\r\na=1\r\n[t]\r\nk=0\r\n[S]\r\nk=3\r\n", "s", "k",
-                 "3"},
-        IniReadCase{"only the part before the first '=' names the key", "[s]\r\nk=a=b\r\n", "s", "k", "a=b"}));
+    ::testing::Values(IniReadCase{"plain", "[setup]\r\nWidth=024\r\n", "setup", "Width", "024"},
+                      IniReadCase{"names in other case", "[SETUP]\r\nwidth=1\r\n", "Setup", "WIDTH", "1"},
+                      IniReadCase{"Cyrillic names in other case",
+                                  "[\xD0\xE0\xE7\xE4\xE5\xEB]\r\n\xCA\xEB\xFE\xF7=2\r\n", "РАЗДЕЛ", "ключ", "2"},
+                      IniReadCase{"blanks around names", " [ setup ] \r\n\t Width \t= 5\r\n", "setup", "Width", "5"},
+                      IniReadCase{"first of two equal keys", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "1"},
+                      IniReadCase{"key in a later section of the same name",
+                                  "[s]\r\na=1\r\n[t]\r\nk=0\r\n[S]\r\nk=3\r\n", "s", "k", "3"},
+                      IniReadCase{"only the part before the first '=' names the key", "[s]\r\nk=a=b\r\n", "s", "k",
+                                  "a=b"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Absent, IniRead,
@@ -69,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IniReadCase{"no such key", "[setup]\r\nBppc=1\r\n", "setup", "Width", std::nullopt},
                       IniReadCase{"no such section", "[actions]\r\nWidth=1\r\n", "setup", "Width", std::nullopt},
                       IniReadCase{"key of another section", "[setup]\r\n[actions]\r\nWidth=1\r\n", "setup", "Width",
-                               std::nullopt},
+                                  std::nullopt},
                       IniReadCase{"key before any section", "Width=1\r\n[setup]\r\n", "setup", "Width", std::nullopt},
                       IniReadCase{"commented out", "[setup]\r\n;Width=1\r\n", "setup", "Width", std::nullopt},
                       IniReadCase{"no '='", "[setup]\r\nWidth\r\n", "setup", "Width", std::nullopt},
@@ -88,12 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
         IniReadCase{"quotes that do not match", "[s]\r\nk=\"x'\r\n", "s", "k", "\"x'"},
         IniReadCase{"a lone quote", "[s]\r\nk=\"\r\n", "s", "k", "\""},
         IniReadCase{"empty quotes", "[s]\r\nk=\"\"\r\n", "s", "k", ""},
-        IniReadCase{"Windows-1251 text", "[s]\r\nName=\xCB\xEE\xE3\xEE \xB9" "1\r\n", "s", "Name", "Лого №1"},
+        IniReadCase{"Windows-1251 text",
+                    "[s]\r\nName=\xCB\xEE\xE3\xEE \xB9"
+                    "1\r\n",
+                    "s", "Name", "Лого №1"},
         IniReadCase{"LF lines", "[s]\nk=1\nj=2\n", "s", "j", "2"},
         IniReadCase{"last line without a line end", "[s]\r\nk=1", "s", "k", "1"},
         IniReadCase{"last line ending in CR alone", "[s]\r\nk=1\r", "s", "k", "1"},
         IniReadCase{"long value cut at 2047 characters", "[s]\r\nk=" + std::string(3000, 'a') + "\r\nj=2\r\n", "s", "k",
-                 std::string(2047, 'a')},
+                    std::string(2047, 'a')},
         IniReadCase{"long line before the key", "[s]\r\n;" + std::string(100000, 'x') + "\r\nk=1\r\n", "s", "k", "1"}));
 
 namespace {
@@ -113,13 +103,15 @@ TEST_P(IniInteger, ReadsTheZeroXRuleElseTheIntegerConversionElseTheDefault)
     EXPECT_EQ(ini.ReadInteger("s", "k", 77), GetParam().value) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, IniInteger,
-    ::testing::Values(IniIntegerCase{"0x1F4", 500}, IniIntegerCase{"0X1f4", 500}, IniIntegerCase{"500", 500},
-                      IniIntegerCase{"-1", -1}, IniIntegerCase{"0xFFFFFFFF", -1}, IniIntegerCase{"$10", 16},
-                      IniIntegerCase{"x10", 16}, IniIntegerCase{" 7 ", 7}, IniIntegerCase{"\"8\"", 8}, IniIntegerCase{"0x", 77},
-                      IniIntegerCase{"", 77}, IniIntegerCase{"abc", 77}, IniIntegerCase{"0x100000000", 77},
-                      IniIntegerCase{"0xG", 77}, IniIntegerCase{"1 2", 77}, IniIntegerCase{"2147483648", 77}));
+INSTANTIATE_TEST_SUITE_P(Texts, IniInteger,
+                         ::testing::Values(IniIntegerCase{"0x1F4", 500}, IniIntegerCase{"0X1f4", 500},
+                                           IniIntegerCase{"500", 500}, IniIntegerCase{"-1", -1},
+                                           IniIntegerCase{"0xFFFFFFFF", -1}, IniIntegerCase{"$10", 16},
+                                           IniIntegerCase{"x10", 16}, IniIntegerCase{" 7 ", 7},
+                                           IniIntegerCase{"\"8\"", 8}, IniIntegerCase{"0x", 77}, IniIntegerCase{"", 77},
+                                           IniIntegerCase{"abc", 77}, IniIntegerCase{"0x100000000", 77},
+                                           IniIntegerCase{"0xG", 77}, IniIntegerCase{"1 2", 77},
+                                           IniIntegerCase{"2147483648", 77}));
 
 TEST(IniInteger, AbsentKeyGivesTheDefault)
 {
@@ -153,42 +145,42 @@ TEST_P(IniWrite, ChangesOnlyTheKeysLine)
 
 INSTANTIATE_TEST_SUITE_P(
     InPlace, IniWrite,
-    ::testing::Values(
-        IniWriteCase{"replaced where it stands", "[setup]\r\nWidth=024\r\nBppc=1\r\n", "setup", "Width", "32",
-                  "[setup]\r\nWidth=32\r\nBppc=1\r\n"},
-        IniWriteCase{"found in other case, keeps its spelling", "[Setup]\r\n  WIDTH = 024 \r\nx=1\r\n", "setup", "Width",
-                  "32", "[Setup]\r\nWIDTH=32\r\nx=1\r\n"},
-        IniWriteCase{"keeps an LF line end", "[s]\nk=1\nz=2\n", "s", "k", "9", "[s]\nk=9\nz=2\n"},
-        IniWriteCase{"last line keeps having no line end", "[s]\r\nk=1", "s", "k", "22", "[s]\r\nk=22"},
-        IniWriteCase{"only the first of two equal keys", "[s]\r\nk=1\r\nk=2\r\n", "s", "k", "3", "[s]\r\nk=3\r\nk=2\r\n"},
-        IniWriteCase{"empty value", "[s]\r\nk=1\r\n", "s", "k", "", "[s]\r\nk=\r\n"},
-        IniWriteCase{"line breaks in a value become blanks", "[s]\r\nk=1\r\n", "s", "k", "a\r\n[x]\nb",
-                  "[s]\r\nk=a  [x] b\r\n"},
-        IniWriteCase{"Windows-1251 bytes, ? for what it lacks", "[s]\r\nk=1\r\n", "s", "k", "Лого 日",
-                  "[s]\r\nk=\xCB\xEE\xE3\xEE ?\r\n"}));
+    ::testing::Values(IniWriteCase{"replaced where it stands", "[setup]\r\nWidth=024\r\nBppc=1\r\n", "setup", "Width",
+                                   "32", "[setup]\r\nWidth=32\r\nBppc=1\r\n"},
+                      IniWriteCase{"found in other case, keeps its spelling", "[Setup]\r\n  WIDTH = 024 \r\nx=1\r\n",
+                                   "setup", "Width", "32", "[Setup]\r\nWIDTH=32\r\nx=1\r\n"},
+                      IniWriteCase{"keeps an LF line end", "[s]\nk=1\nz=2\n", "s", "k", "9", "[s]\nk=9\nz=2\n"},
+                      IniWriteCase{"last line keeps having no line end", "[s]\r\nk=1", "s", "k", "22", "[s]\r\nk=22"},
+                      IniWriteCase{"only the first of two equal keys", "[s]\r\nk=1\r\nk=2\r\n", "s", "k", "3",
+                                   "[s]\r\nk=3\r\nk=2\r\n"},
+                      IniWriteCase{"empty value", "[s]\r\nk=1\r\n", "s", "k", "", "[s]\r\nk=\r\n"},
+                      IniWriteCase{"line breaks in a value become blanks", "[s]\r\nk=1\r\n", "s", "k", "a\r\n[x]\nb",
+                                   "[s]\r\nk=a  [x] b\r\n"},
+                      IniWriteCase{"Windows-1251 bytes, ? for what it lacks", "[s]\r\nk=1\r\n", "s", "k", "Лого 日",
+                                   "[s]\r\nk=\xCB\xEE\xE3\xEE ?\r\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Appended, IniWrite,
-    ::testing::Values(
-        IniWriteCase{"at the end of its section, before the blank lines", "[setup]\r\nWidth=1\r\n\r\n[actions]\r\nspeed=5\r\n",
-                  "setup", "Bppc", "2", "[setup]\r\nWidth=1\r\nBppc=2\r\n\r\n[actions]\r\nspeed=5\r\n"},
-        IniWriteCase{"into an empty section", "[setup]\r\n[actions]\r\n", "setup", "Width", "1",
-                  "[setup]\r\nWidth=1\r\n[actions]\r\n"},
-        IniWriteCase{"after a comment at the end of its section", "[setup]\r\n;Bppc=5\r\n", "setup", "Bppc", "2",
-                  "[setup]\r\n;Bppc=5\r\nBppc=2\r\n"},
-        IniWriteCase{"into the first of two sections of that name", "[s]\r\na=1\r\n[S]\r\nb=2\r\n", "s", "c", "3",
-                  "[s]\r\na=1\r\nc=3\r\n[S]\r\nb=2\r\n"},
-        IniWriteCase{"a missing section at the end of the file", "; comment\r\n[other]\r\nx=1\r\n", "setup", "Width", "1",
-                  "; comment\r\n[other]\r\nx=1\r\n[setup]\r\nWidth=1\r\n"},
-        IniWriteCase{"to a file without a final line end", "[other]\r\nx=1", "setup", "Width", "1",
-                  "[other]\r\nx=1\r\n[setup]\r\nWidth=1\r\n"},
-        IniWriteCase{"to a section whose last line has no line end", "[setup]\r\nWidth=1", "setup", "Bppc", "2",
-                  "[setup]\r\nWidth=1\r\nBppc=2\r\n"},
-        IniWriteCase{"after a last line ending in CR alone", "[setup]\r\nWidth=1\r", "setup", "Bppc", "2",
-                  "[setup]\r\nWidth=1\r\nBppc=2\r\n"},
-        IniWriteCase{"to an empty file", "", "setup", "Width", "024", "[setup]\r\nWidth=024\r\n"},
-        IniWriteCase{"not into a commented-out section", ";[setup]\r\nx=1\r\n", "setup", "Width", "1",
-                  ";[setup]\r\nx=1\r\n[setup]\r\nWidth=1\r\n"}));
+    ::testing::Values(IniWriteCase{"at the end of its section, before the blank lines",
+                                   "[setup]\r\nWidth=1\r\n\r\n[actions]\r\nspeed=5\r\n", "setup", "Bppc", "2",
+                                   "[setup]\r\nWidth=1\r\nBppc=2\r\n\r\n[actions]\r\nspeed=5\r\n"},
+                      IniWriteCase{"into an empty section", "[setup]\r\n[actions]\r\n", "setup", "Width", "1",
+                                   "[setup]\r\nWidth=1\r\n[actions]\r\n"},
+                      IniWriteCase{"after a comment at the end of its section", "[setup]\r\n;Bppc=5\r\n", "setup",
+                                   "Bppc", "2", "[setup]\r\n;Bppc=5\r\nBppc=2\r\n"},
+                      IniWriteCase{"into the first of two sections of that name", "[s]\r\na=1\r\n[S]\r\nb=2\r\n", "s",
+                                   "c", "3", "[s]\r\na=1\r\nc=3\r\n[S]\r\nb=2\r\n"},
+                      IniWriteCase{"a missing section at the end of the file", "; comment\r\n[other]\r\nx=1\r\n",
+                                   "setup", "Width", "1", "; comment\r\n[other]\r\nx=1\r\n[setup]\r\nWidth=1\r\n"},
+                      IniWriteCase{"to a file without a final line end", "[other]\r\nx=1", "setup", "Width", "1",
+                                   "[other]\r\nx=1\r\n[setup]\r\nWidth=1\r\n"},
+                      IniWriteCase{"to a section whose last line has no line end", "[setup]\r\nWidth=1", "setup",
+                                   "Bppc", "2", "[setup]\r\nWidth=1\r\nBppc=2\r\n"},
+                      IniWriteCase{"after a last line ending in CR alone", "[setup]\r\nWidth=1\r", "setup", "Bppc", "2",
+                                   "[setup]\r\nWidth=1\r\nBppc=2\r\n"},
+                      IniWriteCase{"to an empty file", "", "setup", "Width", "024", "[setup]\r\nWidth=024\r\n"},
+                      IniWriteCase{"not into a commented-out section", ";[setup]\r\nx=1\r\n", "setup", "Width", "1",
+                                   ";[setup]\r\nx=1\r\n[setup]\r\nWidth=1\r\n"}));
 
 TEST(IniWrite, EveryOtherByteSurvives)
 {
@@ -249,9 +241,10 @@ TEST(IniFileOnDisk, CreatesAMissingFileWithTheKeysInOrder)
     const std::vector<IniEntry> entries = {
         {"setup", "Width", "024"}, {"setup", "Bppc", "1"}, {"actions", "direction", "0"}, {"actions", "speed", "500"}};
     bitloom::WriteIniFile(dir / "FFscan.ini", entries);
-    EXPECT_EQ(FileText(dir / "FFscan.ini"), "[setup]\r\nWidth=024\r\nBppc=1\r\n[actions]\r\ndirection=0\r\nspeed=500\r\n");
+    EXPECT_EQ(FileText(dir / "FFscan.ini"),
+              "[setup]\r\nWidth=024\r\nBppc=1\r\n[actions]\r\ndirection=0\r\nspeed=500\r\n");
     // The temporary file has taken the file's place: nothing else is left.
-    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"FFscan.ini"});
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::string>{"FFscan.ini"});
     EXPECT_EQ(IniFile::Load(dir / "FFscan.ini").ReadInteger("actions", "speed", 0), 500);
 }
 
@@ -307,9 +300,9 @@ TEST(IniFileOnDisk, RefusedWritesSayUnableToWriteAndChangeNothing)
     EXPECT_EQ(FileText(readOnlyFile), "[s]\r\nk=1\r\n");
 #ifndef _WIN32
     EXPECT_EQ(FileText(readOnlyFolder / "in.ini"), "[s]\r\nk=1\r\n");
-    EXPECT_EQ(FolderEntries(readOnlyFolder), std::vector<std::string>{"in.ini"});
+    EXPECT_EQ(FolderNames(readOnlyFolder), std::set<std::string>{"in.ini"});
 #endif
-    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"folder.ini", "locked", "ro.ini"}));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"folder.ini", "locked", "ro.ini"}));
 }
 
 TEST(IniFileOnDisk, AMissingOrUnreadableFileReadsAsEmpty)

@@ -16,7 +16,6 @@ class ScanTest : public MainWindowTest {
 protected:
     TForm5& dialog() { return program->Form5(); }
     Ui::TForm5& dlg() { return program->Form5().Form(); }
-    bitloom::ScanSettings& scan() { return form().Scan(); }
     std::filesystem::path IniPath() { return dir / "FFscan.ini"; }
 
     // Triggers "Настройки" and runs inside while the dialog waits; a dialog
@@ -31,26 +30,13 @@ protected:
             if (dialog().isVisible())
                 dialog().close();
         });
-        form().N4().trigger();
+        n4().trigger();
         EXPECT_TRUE(ran);
         EXPECT_FALSE(dialog().isVisible());
     }
 
-    // Replaces an edit box's text as typing would.
-    static void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
-
-    void WriteIni(const std::string& text) { WriteBytes(IniPath(), std::vector<std::uint8_t>(text.begin(), text.end())); }
-
-    std::string IniText()
-    {
-        const auto bytes = ReadBytes(IniPath());
-        return std::string(bytes.begin(), bytes.end());
-    }
+    void WriteIni(const std::string& text) { WriteRawText(IniPath(), text); }
+    std::string IniText() { return FileText(IniPath()); }
 
     // Ends this run of the program and starts it again in the same folder,
     // for what the main window does at its first activation.

@@ -1,5 +1,5 @@
-#include "platform/Error.h"
 #include "scanner/ScanRun.h"
+#include "platform/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,22 @@ TEST(ScanRun, StepByDirectionAndMethod)
     struct Case {
         std::int32_t direction;
         std::int32_t method;
-        ScanStep step;
+        std::optional<Step> step;
     };
     const Case cases[] = {
-        {0, 0, ScanStep::PicturePairForward}, {0, 1, ScanStep::PictureForward}, {0, 2, ScanStep::RowForward},
-        {0, 3, ScanStep::ByteForward},        {1, 0, ScanStep::PicturePairBackward},
-        {1, 1, ScanStep::PictureBackward},    {1, 2, ScanStep::RowBackward},    {1, 3, ScanStep::ByteBackward},
-        {0, 4, ScanStep::None},               {0, -1, ScanStep::None},          {1, 7, ScanStep::None},
-        {-1, 2, ScanStep::None},              {2, 0, ScanStep::None},
+        {0, 0, Step::PicturePairForward},
+        {0, 1, Step::PictureForward},
+        {0, 2, Step::RowForward},
+        {0, 3, Step::ByteForward},
+        {1, 0, Step::PicturePairBackward},
+        {1, 1, Step::PictureBackward},
+        {1, 2, Step::RowBackward},
+        {1, 3, Step::ByteBackward},
+        {0, 4, std::nullopt},
+        {0, -1, std::nullopt},
+        {1, 7, std::nullopt},
+        {-1, 2, std::nullopt},
+        {2, 0, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScanStepFor(c.direction, c.method), c.step) << c.direction << "/" << c.method;
@@ -34,9 +42,8 @@ TEST(ScanRun, ContinuesStrictlyInsideTheRange)
     s.ScanStart = -4;
     s.ScanStop = 16;
     const Case cases[] = {
-        {0, 15, true},  {0, 16, false}, {0, 17, false}, {0, -5, true}, {0, INT32_MIN, true},
-        {1, -3, true},  {1, -4, false}, {1, -5, false}, {1, 16, true}, {1, INT32_MAX, true},
-        {-1, 0, false}, {2, 0, false},
+        {0, 15, true},  {0, 16, false}, {0, 17, false}, {0, -5, true},        {0, INT32_MIN, true}, {1, -3, true},
+        {1, -4, false}, {1, -5, false}, {1, 16, true},  {1, INT32_MAX, true}, {-1, 0, false},       {2, 0, false},
     };
     for (const Case& c : cases) {
         s.ScanDirection = c.direction;

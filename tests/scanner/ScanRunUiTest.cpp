@@ -23,13 +23,13 @@ protected:
 
     std::int32_t Shown() { return bitloom::ScanAddressFromLabel(ui().Label2->text().toStdString()); }
 
-    void Start() { form().N6().trigger(); }
+    void Start() { n6().trigger(); }
 
     // One tick of the running timer, as Qt would deliver it.
     void Tick()
     {
-        ASSERT_TRUE(form().Timer1().Enabled()) << "a stopped timer does not tick";
-        form().Timer1().Tick();
+        ASSERT_TRUE(timer1().Enabled()) << "a stopped timer does not tick";
+        timer1().Tick();
     }
 
     struct Run {
@@ -41,7 +41,7 @@ protected:
     Run RunToTheEnd()
     {
         Run run{{Shown()}, 0};
-        while (form().Timer1().Enabled() && run.ticks < 1000) {
+        while (timer1().Enabled() && run.ticks < 1000) {
             const QString before = ui().Label2->text();
             Tick();
             ++run.ticks;
@@ -54,27 +54,27 @@ protected:
     // The three states of a run and their captions; anything else is named as it is.
     std::string RunState()
     {
-        const bool timer = form().Timer1().Enabled();
-        const bool pause = form().N5aa().isEnabled();
-        const QString pauseText = form().N5aa().text();
-        const QString startText = form().N6().text();
+        const bool timer = timer1().Enabled();
+        const bool pause = n5aa().isEnabled();
+        const QString pauseText = n5aa().text();
+        const QString startText = n6().text();
         if (!timer && !pause && pauseText == "Пауза" && startText == "Старт")
             return "Stopped";
         if (timer && pause && pauseText == "Пауза" && startText == "Стоп")
             return "Running";
         if (!timer && pause && pauseText == "Дальше" && startText == "Стоп")
             return "Paused";
-        return "timer " + std::to_string(timer) + ", " + pauseText.toStdString() + (pause ? " enabled, " : " disabled, ") +
-               startText.toStdString();
+        return "timer " + std::to_string(timer) + ", " + pauseText.toStdString() +
+               (pause ? " enabled, " : " disabled, ") + startText.toStdString();
     }
 };
 
 TEST_F(ScanRunTest, ThePopUpMenuIsAttachedOnOpenAndStartsStopped)
 {
-    const QList<QAction*> actions = form().PopupMenu1().actions();
+    const QList<QAction*> actions = popupMenu1().actions();
     ASSERT_EQ(actions.size(), 4);
-    EXPECT_EQ(actions[0], &form().N5aa());
-    EXPECT_EQ(actions[1], &form().N6());
+    EXPECT_EQ(actions[0], &n5aa());
+    EXPECT_EQ(actions[1], &n6());
     EXPECT_TRUE(actions[2]->isSeparator());
     EXPECT_EQ(actions[3]->text(), "Настройки");
     EXPECT_EQ(RunState(), "Stopped");
@@ -124,12 +124,20 @@ TEST_P(ScanRuns, ShowTheRangeAndEndByThemselves)
 INSTANTIATE_TEST_SUITE_P(
     Ranges, ScanRuns,
     ::testing::Values(
-        RunCase{"forward by 8 bits", {0, 16, "008", 1, 0, 100, 3}, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 17},
+        RunCase{"forward by 8 bits",
+                {0, 16, "008", 1, 0, 100, 3},
+                0,
+                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+                17},
         RunCase{"forward by the width, past the stop", {0, 10, "024", 1, 0, 100, 2}, 0, {0, 3, 6, 9, 12}, 5},
         RunCase{"start equal to stop", {5, 5, "008", 1, 0, 100, 3}, 0, {5}, 1},
         RunCase{"backward by 8 bits", {0, 6, "008", 1, 1, 100, 3}, 0, {6, 5, 4, 3, 2, 1, 0}, 7},
         RunCase{"backward by a picture", {2500, 3000, "008", 1, 1, 100, 1}, 0, {3000, 2815, 2630, 2445}, 4},
-        RunCase{"forward by two pictures", {100, 3000, "008", 1, 0, 100, 0}, 0, {100, 470, 840, 1210, 1580, 1950, 2320, 2690, 3060}, 9},
+        RunCase{"forward by two pictures",
+                {100, 3000, "008", 1, 0, 100, 0},
+                0,
+                {100, 470, 840, 1210, 1580, 1950, 2320, 2690, 3060},
+                9},
         RunCase{"no direction keeps the offset", {0, 16, "008", 1, -1, 100, 3}, 7, {7}, 1}));
 
 TEST_F(ScanRunTest, StartingAppliesTheRunsGeometryAndColourMode)
@@ -148,7 +156,7 @@ TEST_F(ScanRunTest, StartingAppliesTheRunsGeometryAndColourMode)
     EXPECT_FALSE(ui().SpeedButton1->isChecked());
     EXPECT_EQ(state().RowBits, 48);
     EXPECT_EQ(state().RowCount, 185);
-    EXPECT_EQ(form().Timer1().Interval(), 250);
+    EXPECT_EQ(timer1().Interval(), 250);
     EXPECT_EQ(ui().Panel4->text(), "Logo") << "only the first step clears the name";
     Tick();
     EXPECT_EQ(Shown(), 6);
@@ -175,7 +183,7 @@ TEST_F(ScanRunTest, AnUnknownMethodNeverMovesAndRunsUntilStopped)
         Tick();
     EXPECT_EQ(Shown(), 0);
     EXPECT_EQ(RunState(), "Running");
-    form().N6().trigger();
+    n6().trigger();
     EXPECT_EQ(RunState(), "Stopped");
 }
 
@@ -185,11 +193,11 @@ TEST_F(ScanRunTest, IntervalZeroNeverTicks)
     scan() = ScanSettings{0, 16, "008", 1, 0, 0, 3};
     Start();
     EXPECT_EQ(RunState(), "Running");
-    EXPECT_EQ(form().Timer1().Interval(), 0);
+    EXPECT_EQ(timer1().Interval(), 0);
     QTest::qWait(100);
     EXPECT_EQ(Shown(), 0);
     EXPECT_EQ(RunState(), "Running");
-    form().N6().trigger();
+    n6().trigger();
     EXPECT_EQ(RunState(), "Stopped");
 }
 
@@ -198,15 +206,15 @@ TEST_F(ScanRunTest, PauseContinueAndStop)
     OpenCountingDump(8192);
     scan() = ScanSettings{0, 16, "008", 1, 0, 100, 3};
     Start();
-    form().N5aa().trigger();
+    n5aa().trigger();
     EXPECT_EQ(RunState(), "Paused");
-    form().N5aa().trigger();
+    n5aa().trigger();
     EXPECT_EQ(RunState(), "Running");
-    EXPECT_EQ(form().Timer1().Interval(), 100);
+    EXPECT_EQ(timer1().Interval(), 100);
     Tick();
     EXPECT_EQ(Shown(), 1);
-    form().N5aa().trigger();
-    form().N6().trigger();
+    n5aa().trigger();
+    n6().trigger();
     EXPECT_EQ(RunState(), "Stopped");
     EXPECT_EQ(Shown(), 1) << "stopping leaves the picture on show";
     EXPECT_EQ(ui().Edit1->text(), "008");
@@ -222,10 +230,10 @@ TEST_F(ScanRunTest, AWidthOfLettersFailsTheStartWithTheMenuOfferingStopAndPause)
     EXPECT_EQ(state().BaseOffset, 5);
     EXPECT_EQ(ui().Edit1->text(), "abc");
     // "Пауза" starts the timer with the interval it had before any run.
-    form().N5aa().trigger();
+    n5aa().trigger();
     EXPECT_EQ(RunState(), "Running");
-    EXPECT_EQ(form().Timer1().Interval(), 1000);
-    form().N6().trigger();
+    EXPECT_EQ(timer1().Interval(), 1000);
+    n6().trigger();
     EXPECT_EQ(RunState(), "Stopped");
 }
 
@@ -236,7 +244,7 @@ TEST_F(ScanRunTest, AFailedFirstReadLeavesTheRunWithoutItsTimer)
     Start();
     EXPECT_EQ(rec.errors, QStringList{"Read beyond end of file."});
     EXPECT_EQ(RunState(), "timer 0, Пауза enabled, Стоп");
-    form().N6().trigger();
+    n6().trigger();
     EXPECT_EQ(RunState(), "Stopped");
 }
 
@@ -283,7 +291,7 @@ TEST_F(ScanRunTest, SettingsAppliedDuringARunTakeEffectAsTheyAreReadAgain)
     Tick();
     EXPECT_EQ(Shown(), 1 + 185);
     EXPECT_EQ(ui().Edit1->text(), "008");
-    EXPECT_EQ(form().Timer1().Interval(), 100);
+    EXPECT_EQ(timer1().Interval(), 100);
     WithDialog([&] {
         dlg().cbDir->setCurrentIndex(1);
         Type(dlg().edStAddr, "0x100");
@@ -310,5 +318,5 @@ TEST_F(ScanRunTest, ARunKeepsSteppingWhileAModalDialogIsOpen)
     });
     EXPECT_GE(Shown(), whenOpened + 3);
     EXPECT_EQ(RunState(), "Running");
-    form().N6().trigger();
+    n6().trigger();
 }

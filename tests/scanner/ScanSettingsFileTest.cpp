@@ -1,10 +1,11 @@
-#include "platform/Error.h"
 #include "scanner/ScanSettingsFile.h"
+#include "platform/Error.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <tuple>
 
@@ -67,23 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScanReadCase{"empty file", "", Values("024", 1, "0x000000", "0x000000", 0, 500, 2)},
         ScanReadCase{"garbled file", "\x01\xFF=\r\n[[[\n==\n", Values("024", 1, "0x000000", "0x000000", 0, 500, 2)},
-        ScanReadCase{"all keys", "[setup]\r\nWidth=016\r\nBppc=3\r\nStartAddress=0x0003E8\r\nStopAddress=1000\r\n"
-                             "[actions]\r\ndirection=1\r\nspeed=250\r\nmethod=0\r\n",
-                 Values("016", 3, "0x0003E8", "1000", 1, 250, 0)},
+        ScanReadCase{"all keys",
+                     "[setup]\r\nWidth=016\r\nBppc=3\r\nStartAddress=0x0003E8\r\nStopAddress=1000\r\n"
+                     "[actions]\r\ndirection=1\r\nspeed=250\r\nmethod=0\r\n",
+                     Values("016", 3, "0x0003E8", "1000", 1, 250, 0)},
         ScanReadCase{"names in other case", "[SETUP]\r\nwidth=8\r\nBPPC=2\r\n[Actions]\r\nDirection=1\r\nSPEED=9\r\n",
-                 Values("8", 2, "0x000000", "0x000000", 1, 9, 2)},
+                     Values("8", 2, "0x000000", "0x000000", 1, 9, 2)},
         ScanReadCase{"blanks and quotes", "[setup]\r\nWidth = \" 12 \" \r\nStartAddress=  '0x10'  \r\n",
-                 Values(" 12 ", 1, "0x10", "0x000000", 0, 500, 2)},
+                     Values(" 12 ", 1, "0x10", "0x000000", 0, 500, 2)},
         ScanReadCase{"hexadecimal integers", "[setup]\r\nBppc=0x2\r\n[actions]\r\nspeed=0x1F4\r\n",
-                 Values("024", 2, "0x000000", "0x000000", 0, 500, 2)},
+                     Values("024", 2, "0x000000", "0x000000", 0, 500, 2)},
         ScanReadCase{"integers that are no number", "[setup]\r\nBppc=two\r\n[actions]\r\nspeed=\r\nmethod=0x\r\n",
-                 Values("024", 1, "0x000000", "0x000000", 0, 500, 2)},
+                     Values("024", 1, "0x000000", "0x000000", 0, 500, 2)},
         ScanReadCase{"values no control can show", "[setup]\r\nBppc=4\r\n[actions]\r\ndirection=5\r\nmethod=7\r\n",
-                 Values("024", 4, "0x000000", "0x000000", 5, 500, 7)},
+                     Values("024", 4, "0x000000", "0x000000", 5, 500, 7)},
         ScanReadCase{"empty texts are not absent", "[setup]\r\nWidth=\r\nStartAddress=\r\n",
-                 Values("", 1, "", "0x000000", 0, 500, 2)},
+                     Values("", 1, "", "0x000000", 0, 500, 2)},
         ScanReadCase{"keys in the wrong section", "[actions]\r\nWidth=9\r\n[setup]\r\nspeed=9\r\n",
-                 Values("024", 1, "0x000000", "0x000000", 0, 500, 2)}));
+                     Values("024", 1, "0x000000", "0x000000", 0, 500, 2)}));
 
 TEST(ScanFileRead, AMissingFileGivesTheDefaults)
 {
@@ -138,8 +140,12 @@ TEST(ScanCollect, ABadTextStopsAtItsStep)
         ScanSettings expected;
     };
     const Case cases[] = {
-        {{1, "fast", "0x10", "0x20", 3, 1, "8"}, "'fast' is not a valid integer value", {111, 222, "earlier", 2, 8, 77, 6}},
-        {{1, "10", "0x10 ", "0x20", 3, 1, "8"}, "'0x10 ' is not a valid integer value", {111, 222, "earlier", 2, 8, 10, 6}},
+        {{1, "fast", "0x10", "0x20", 3, 1, "8"},
+         "'fast' is not a valid integer value",
+         {111, 222, "earlier", 2, 8, 77, 6}},
+        {{1, "10", "0x10 ", "0x20", 3, 1, "8"},
+         "'0x10 ' is not a valid integer value",
+         {111, 222, "earlier", 2, 8, 10, 6}},
         {{1, "10", "0x10", "end", 3, 1, "8"}, "'end' is not a valid integer value", {16, 222, "earlier", 2, 8, 10, 6}},
     };
     for (const Case& c : cases) {
@@ -162,8 +168,8 @@ TEST(ScanFileWrite, ANewFileHoldsTheSevenKeysInOrder)
     TempDir dir;
     WriteScanFile(dir / "FFscan.ini", ScanSettings{1000, -1, "024", 1, 0, 500, 2});
     EXPECT_EQ(FileText(dir / "FFscan.ini"), "[setup]\r\nWidth=024\r\nBppc=1\r\nStartAddress=0x0003E8\r\n"
-                                           "StopAddress=0xFFFFFFFF\r\n[actions]\r\ndirection=0\r\nspeed=500\r\n"
-                                           "method=2\r\n");
+                                            "StopAddress=0xFFFFFFFF\r\n[actions]\r\ndirection=0\r\nspeed=500\r\n"
+                                            "method=2\r\n");
 }
 
 TEST(ScanFileWrite, WhatIsWrittenLoadsBackTheSame)
@@ -180,7 +186,7 @@ TEST(ScanFileWrite, OtherSectionsAndCommentsSurvive)
 {
     TempDir dir;
     WriteRawText(dir / "FFscan.ini", "; my scans\r\n[Setup]\r\n  width = 8\r\nnote=keep\r\n\r\n[other]\nx=1\n"
-                                  "[ACTIONS]\r\nSpeed=0x1F4 ; fast\r\n");
+                                     "[ACTIONS]\r\nSpeed=0x1F4 ; fast\r\n");
     WriteScanFile(dir / "FFscan.ini", ScanSettings{16, 32, "016", 2, 1, 100, 3});
     EXPECT_EQ(FileText(dir / "FFscan.ini"),
               "; my scans\r\n[Setup]\r\nwidth=016\r\nnote=keep\r\nBppc=2\r\nStartAddress=0x000010\r\n"
@@ -195,4 +201,40 @@ TEST(ScanFileWrite, AReadOnlyFileIsRefusedAndKept)
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     EXPECT_EQ(ErrorOf([&] { WriteScanFile(path, ScanSettings{}); }), "Unable to write to " + path.string());
     EXPECT_EQ(FileText(path), "[setup]\r\nWidth=8\r\n");
+}
+
+TEST(ScanDialogControls, StoredNumbersChooseTheirItemsAndButtons)
+{
+    struct ItemCase {
+        std::int64_t number;
+        int item;
+    };
+    for (const ItemCase c :
+         {ItemCase{0, 0}, ItemCase{2, 2}, ItemCase{3, -1}, ItemCase{-1, -1}, ItemCase{INT64_C(1) << 32, -1}})
+        EXPECT_EQ(ListItem(c.number, 3), c.item) << c.number;
+
+    struct MethodCase {
+        std::int32_t method;
+        std::optional<std::size_t> button;
+    };
+    for (const MethodCase c :
+         {MethodCase{0, 0}, MethodCase{3, 3}, MethodCase{4, std::nullopt}, MethodCase{-1, std::nullopt}})
+        EXPECT_EQ(MethodButton(c.method), c.button) << c.method;
+}
+
+TEST(ScanDialogControls, TheLastCheckedButtonIsTheMethod)
+{
+    struct Case {
+        std::array<bool, 4> checked;
+        std::optional<std::int32_t> method;
+    };
+    const Case cases[] = {
+        {{false, false, true, false}, 2},
+        {{true, false, false, false}, 0},
+        {{false, false, false, true}, 3},
+        {{true, false, true, false}, 2},
+        {{false, false, false, false}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckedMethod(c.checked), c.method);
 }

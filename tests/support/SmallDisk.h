@@ -6,10 +6,8 @@
 #include <sys/mount.h>
 #endif
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #ifndef _WIN32
 // A tmpfs of the given size mounted on a fresh folder, so a test can fill a disk
@@ -41,14 +39,3 @@ private:
     bool mounted_ = false;
 };
 #endif
-
-// The names in a folder, sorted, hidden ones included: what a failed write
-// might have left behind.
-inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}

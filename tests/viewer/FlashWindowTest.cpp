@@ -1,4 +1,3 @@
-#include "platform/Error.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 #include "viewer/FlashWindow.h"

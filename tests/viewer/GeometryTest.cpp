@@ -1,5 +1,5 @@
-#include "platform/Error.h"
 #include "viewer/Geometry.h"
+#include "platform/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +54,40 @@ TEST(ApplySizes, LargestTypedSizesWrapWithoutOverflow)
     EXPECT_EQ(WindowLength(s), -2);
     s.BaseOffset = INT32_MAX;
     EXPECT_EQ(WindowAddress(s, 1), INT32_MIN);
+}
+
+TEST(StepAmount, EachButtonMovesByItsShareOfTheAppliedGeometry)
+{
+    struct Case {
+        std::int32_t rowBits, rowCount;
+        Step step;
+        std::int64_t amount;
+    };
+    constexpr std::int32_t Half = 0x40000000; // Half x 2 wraps to INT32_MIN, x 4 to 0
+    const Case cases[] = {
+        {16, 16, Step::PictureForward, 32},
+        {16, 16, Step::PictureBackward, -32},
+        {16, 16, Step::PicturePairForward, 64},
+        {16, 16, Step::PicturePairBackward, -64},
+        {4, 3, Step::PictureForward, 1}, // 12 bits: whole bytes only
+        {3, 3, Step::PicturePairForward, 2},
+        {3, 3, Step::PicturePairBackward, -2},
+        {12, 1, Step::RowForward, 1},
+        {12, 1, Step::RowBackward, -1},
+        {4, 1, Step::RowForward, 0},
+        {-12, 1, Step::RowForward, -1}, // toward zero, not down
+        {-12, 1, Step::RowBackward, 1},
+        {8, 8, Step::ByteForward, 1},
+        {8, 8, Step::ByteBackward, -1},
+        {0, 0, Step::ByteForward, 1},
+        {Half, 2, Step::PictureForward, -268435456},
+        {Half, 2, Step::PictureBackward, 268435456},
+        {Half, 2, Step::PicturePairForward, 0},
+    };
+    for (const Case& c : cases) {
+        ViewState s;
+        s.RowBits = c.rowBits;
+        s.RowCount = c.rowCount;
+        EXPECT_EQ(StepAmount(s, c.step), c.amount) << c.rowBits << "x" << c.rowCount << " step " << int(c.step);
+    }
 }

@@ -1,7 +1,15 @@
 #include "viewer/MainWindowFixture.h"
 
+#include "catalogue/uChange2.h"
+#include "info/Href.h"
+#include "info/uAbout.h"
+#include "info/uHelp.h"
+#include "info/uHistory.h"
+#include "platform/FormFont.h"
+#include "scanner/uScan.h"
 #include "viewer/Palette.h"
 #include "viewer/PreviewImage.h"
+#include "viewer/uAddr.h"
 
 #include <QMenu>
 
@@ -33,6 +41,26 @@ TEST_F(MainWindowTest, StartsWithNoFileAndOnlyTheAlwaysAvailableCommands)
     EXPECT_EQ(state().StartDir, std::filesystem::current_path());
     EXPECT_EQ(form().centralWidget()->size(), QSize(724, 563));
     EXPECT_TRUE(rec.errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, EveryWindowAndTheAboutLinkShowTheFormFont)
+{
+    const QFont expected = FormFont();
+    const auto check = [&](const QFont& font, const char* what) {
+        EXPECT_EQ(font.family(), expected.family()) << what;
+        EXPECT_EQ(font.pixelSize(), expected.pixelSize()) << what;
+    };
+    check(form().font(), "main window");
+    check(program->Form2().font(), "address");
+    check(program->Form3().font(), "history");
+    check(program->Form4().font(), "about");
+    check(program->FChange2().font(), "editor");
+    check(program->FHelp().font(), "help");
+    check(program->Form5().font(), "scan settings");
+    const THref& link = program->Form4().Href1();
+    check(link.font(), "link");
+    check(link.FontNormal().face, "link, normal");
+    check(link.FontActive().face, "link, under the pointer");
 }
 
 TEST_F(MainWindowTest, OpenShowsNameAndSizeAndResetsTheView)
@@ -104,8 +132,8 @@ TEST_F(MainWindowTest, AppliedSizesDrawTheDumpInEveryModeAndEnlargeThreeTimes)
     SetSizes("8", "6", "2");
     ui().Button1->click();
     ui().MenuItem238->trigger(); // sizes alone never read the file
-    const QRgb mono[8] = {Rgb(White), Rgb(White), Rgb(White), Rgb(Black), Rgb(Black), Rgb(White),
-                          Rgb(MarginColour), Rgb(MarginColour)};
+    const QRgb mono[8] = {Rgb(White), Rgb(White), Rgb(White),        Rgb(Black),
+                          Rgb(Black), Rgb(White), Rgb(MarginColour), Rgb(MarginColour)};
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(PreviewPixel(x, 1), mono[x]) << x;
 

@@ -79,7 +79,8 @@ TEST_F(MainWindowTest, GoToStartResetsBothOffsets)
     EXPECT_EQ(state().StepOffset, 0);
     EXPECT_EQ(ui().Label2->text(), "000000");
     EXPECT_TRUE(ui().Panel4->text().isEmpty());
-    EXPECT_EQ(ui().MenuItem238->text(), QString::fromUtf8("В начало (0\u0445""00000)"));
+    EXPECT_EQ(ui().MenuItem238->text(), QString::fromUtf8("В начало (0\u0445"
+                                                          "00000)"));
 }
 
 TEST_F(MainWindowTest, StepsPastTheEndFailButTheOppositeStepReturns)
@@ -174,15 +175,14 @@ TEST_F(MainWindowTest, LayoutPlacesTheControlsWhereTheDesignerPutThem)
     EXPECT_TRUE(form().windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(form().size(), form().minimumSize());
     EXPECT_EQ(form().size(), form().maximumSize());
-
 }
 
 TEST_F(MainWindowTest, TabWalksTheStepButtonsThenTheSizeBoxes)
 {
     WriteBytes(dir / "d.bin", CountingBytes(64));
     OpenDump(dir / "d.bin");
-    const std::vector<QWidget*> order{ui().Button10, ui().Button11, ui().Button2, ui().Button3, ui().Button4,
-                                      ui().Button5,  ui().Button6,  ui().Button7, ui().Edit1,   ui().Edit3,
+    const std::vector<QWidget*> order{ui().Button10, ui().Button11, ui().Button2,   ui().Button3, ui().Button4,
+                                      ui().Button5,  ui().Button6,  ui().Button7,   ui().Edit1,   ui().Edit3,
                                       ui().Edit2,    ui().Button1,  ui().CheckBox1, ui().Button10};
     order.front()->setFocus();
     for (std::size_t i = 1; i < order.size(); ++i) {
@@ -304,5 +304,5 @@ TEST_F(MainWindowTest, InfoEntriesShowTheirWindowsModally)
         entry->trigger();
         ASSERT_NE(shown, nullptr) << entry->text().toStdString();
     }
-    EXPECT_EQ(program->Form1().State().StartDir, std::filesystem::current_path()); // no second activation
+    EXPECT_EQ(state().StartDir, std::filesystem::current_path()); // no second activation
 }

@@ -5,7 +5,6 @@
 // services for a read of uninitialised memory when it inlines it here.
 #include "viewer/MainWindowFixture.h"
 
-#include "viewer/Palette.h"
 #include "viewer/PreviewImage.h"
 
 #include <QClipboard>

@@ -35,8 +35,7 @@ void Xdotool(const QStringList& arguments)
 
 void ClickAt(QPoint global, int button)
 {
-    Xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
-             QString::number(button)});
+    Xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", QString::number(button)});
 }
 
 } // namespace
@@ -48,11 +47,11 @@ TEST_F(X11PopupTest, APopUpReopenedAtOnceObeysEveryChoice)
     WriteBytes(dir / "ff.bin", CountingBytes(1 << 20));
     OpenDump(dir / "ff.bin");
     ASSERT_TRUE(rec.errors.isEmpty());
-    form().Scan() = bitloom::ScanSettings{0, 0x80000, "008", 1, 0, 150, 3};
-    form().N6().trigger();
-    ASSERT_TRUE(form().Timer1().Enabled());
+    scan() = bitloom::ScanSettings{0, 0x80000, "008", 1, 0, 150, 3};
+    n6().trigger();
+    ASSERT_TRUE(timer1().Enabled());
 
-    QMenu& popup = form().PopupMenu1();
+    QMenu& popup = popupMenu1();
     const QPoint spot = ui().Image1->mapToGlobal(QPoint(60, 60));
     for (const char* choice : {"pause", "continue", "stop"}) {
         SCOPED_TRACE(choice);
@@ -63,15 +62,15 @@ TEST_F(X11PopupTest, APopUpReopenedAtOnceObeysEveryChoice)
         ClickAt(spot, 3); // again at once
         ASSERT_TRUE(Until([&] { return popup.isVisible(); }));
         QTest::qWait(100);
-        QAction* entry = std::string_view(choice) == "stop" ? &form().N6() : &form().N5aa();
+        QAction* entry = std::string_view(choice) == "stop" ? &n6() : &n5aa();
         ClickAt(popup.mapToGlobal(popup.actionGeometry(entry).center()), 1);
         ASSERT_TRUE(Until([&] { return !popup.isVisible(); }));
         QTest::qWait(50);
         if (std::string_view(choice) == "pause")
-            EXPECT_FALSE(form().Timer1().Enabled());
+            EXPECT_FALSE(timer1().Enabled());
         else if (std::string_view(choice) == "continue")
-            EXPECT_TRUE(form().Timer1().Enabled());
+            EXPECT_TRUE(timer1().Enabled());
         else
-            EXPECT_EQ(form().N6().text(), "Старт");
+            EXPECT_EQ(n6().text(), "Старт");
     }
 }

@@ -1,6 +1,4 @@
 #include "platform/DesktopServices.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -11,15 +9,6 @@
 #include <QUrl>
 
 namespace bitloom {
-
-void RunCommand(ErrorReporter& errors, const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const std::exception& e) {
-        errors.ShowError(QString::fromStdString(WithFullStop(e.what())));
-    }
-}
 
 void MessageBoxErrorReporter::ShowError(const QString& text)
 {

@@ -108,6 +108,12 @@ void TForm1::FavoritesMenu1UrlClickQuick(TMenuItem, const std::filesystem::path&
     TMenuItem::Of(ui->NLast).SetHint(Url);
 }
 
+void TForm1::SetQuickFolder(const std::filesystem::path& folder)
+{
+    // The quick item is enabled already when the editor asks.
+    FavoritesMenu1UrlClickQuick(TMenuItem(), folder);
+}
+
 void TForm1::FavoritesMenu2UrlClickQuick(TMenuItem, const std::filesystem::path& Url)
 {
     TfChange2* editor = windows_.editor;
