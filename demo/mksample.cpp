@@ -120,9 +120,9 @@ void WriteSampleCatalogue(const std::filesystem::path& folder)
         std::filesystem::remove(file);
         char offset[16];
         std::snprintf(offset, sizeof offset, "0x%06X", picture.offset);
-        bitloom::WriteDescription(file, {picture.hint, std::to_string(picture.width),
-                                         std::to_string(picture.pictureWidth), std::to_string(picture.height), offset,
-                                         std::to_string(picture.colorMode)});
+        bitloom::WriteDescription(file,
+                                  {picture.hint, std::to_string(picture.width), std::to_string(picture.pictureWidth),
+                                   std::to_string(picture.height), offset, std::to_string(picture.colorMode)});
     }
 }
 

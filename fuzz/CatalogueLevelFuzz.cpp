@@ -86,9 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             contents[name] = bytes;
             break;
         }
-        case 1:
-            std::filesystem::create_directory(path, ec);
-            break;
+        case 1: std::filesystem::create_directory(path, ec); break;
         case 3:
             std::filesystem::create_symlink("nowhere", path, ec); // a dangling link is no entry
             break;

@@ -43,7 +43,7 @@ void PictureOnPage(QPainter& p)
     Page(p);
     p.setPen(Qt::NoPen);
     p.fillRect(5, 6, 7, 6, QColor(128, 192, 255)); // sky
-    p.setBrush(QColor(32, 144, 48));                // a hill
+    p.setBrush(QColor(32, 144, 48));               // a hill
     p.drawPolygon(QPolygon({QPoint(5, 12), QPoint(8, 8), QPoint(12, 12)}));
     p.fillRect(10, 7, 1, 1, QColor(255, 208, 0)); // the sun
 }

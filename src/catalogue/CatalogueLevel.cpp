@@ -23,9 +23,8 @@ public:
         // The entries in place are in order, so the first one the newcomer goes
         // before is found by halving; what comes before it is all entries it
         // goes after.
-        const auto at = std::partition_point(order_.begin(), order_.end(), [&](std::uint32_t i) {
-            return !GoesBefore(collation_, key, keys_[i]);
-        });
+        const auto at = std::partition_point(order_.begin(), order_.end(),
+                                             [&](std::uint32_t i) { return !GoesBefore(collation_, key, keys_[i]); });
         order_.insert(at, static_cast<std::uint32_t>(entries_.size()));
         entries_.push_back(std::move(entry));
         keys_.push_back(std::move(key));

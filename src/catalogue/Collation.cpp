@@ -7,8 +7,8 @@ namespace {
 // Where the character that starts at unit i ends: a surrogate pair is one character.
 std::size_t NextCharacter(std::u16string_view text, std::size_t i)
 {
-    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                      text[i + 1] <= 0xDFFF;
+    const bool pair =
+        text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
     return i + (pair ? 2 : 1);
 }
 
@@ -30,7 +30,11 @@ std::u16string Utf16(std::string_view utf8)
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        const std::size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 4;
+        const std::size_t extra = b < 0x80             ? 0
+                                  : (b & 0xE0) == 0xC0 ? 1
+                                  : (b & 0xF0) == 0xE0 ? 2
+                                  : (b & 0xF8) == 0xF0 ? 3
+                                                       : 4;
         char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : extra == 2 ? (b & 0x0Fu) : (b & 0x07u);
         bool good = extra < 4 && i + extra < utf8.size();
         for (std::size_t k = 1; good && k <= extra; ++k) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Collation.h"
 #include "catalogue/MenuItem.h"
+#include "platform/Collation.h"
 
 #include <QIcon>
 #include <QList>

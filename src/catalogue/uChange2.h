@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Collation.h"
 #include "catalogue/EditorRows.h"
+#include "platform/Collation.h"
 #include "platform/Timer.h"
 
 #include <QDialog>

@@ -77,20 +77,11 @@ std::string Html(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
         }
     }
     return out;
@@ -118,12 +109,9 @@ std::string Link(const std::filesystem::path& relative)
 std::string ModeText(std::int32_t mode)
 {
     switch (mode) {
-    case 1:
-        return "1 bpp";
-    case 2:
-        return "2 bpp, four colours";
-    default:
-        return "2 bpp, grey";
+    case 1: return "1 bpp";
+    case 2: return "2 bpp, four colours";
+    default: return "2 bpp, grey";
     }
 }
 

@@ -27,15 +27,11 @@ enum class Kind { Folder, File, Other };
 Kind KindOf(int folder, const dirent& entry)
 {
     switch (entry.d_type) {
-    case DT_DIR:
-        return Kind::Folder;
-    case DT_REG:
-        return Kind::File;
+    case DT_DIR: return Kind::Folder;
+    case DT_REG: return Kind::File;
     case DT_LNK:
-    case DT_UNKNOWN:
-        break;
-    default:
-        return Kind::Other;
+    case DT_UNKNOWN: break;
+    default: return Kind::Other;
     }
     // A link counts as what it points to; a loop or a dangling link fails here.
     struct stat info {};
@@ -80,14 +76,9 @@ std::vector<FolderEntry> FolderReader::List() const
         if (entry->d_name[0] == '.')
             continue;
         switch (KindOf(handle, *entry)) {
-        case Kind::Folder:
-            entries.push_back({entry->d_name, true, false});
-            break;
-        case Kind::File:
-            entries.push_back({entry->d_name, false, true});
-            break;
-        case Kind::Other:
-            break;
+        case Kind::Folder: entries.push_back({entry->d_name, true, false}); break;
+        case Kind::File: entries.push_back({entry->d_name, false, true}); break;
+        case Kind::Other: break;
         }
     }
     return entries;

@@ -20,22 +20,17 @@ std::string IoErrorText(int systemError, const std::filesystem::path& path)
         return std::string(msg::InvalidFilename);
     }
     case ENOTDIR:
-    case ENAMETOOLONG:
-        return std::string(msg::InvalidFilename);
+    case ENAMETOOLONG: return std::string(msg::InvalidFilename);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
-        return std::string(msg::FileAccessDenied);
+    case ETXTBSY: return std::string(msg::FileAccessDenied);
     case EMFILE:
-    case ENFILE:
-        return std::string(msg::TooManyOpenFiles);
+    case ENFILE: return std::string(msg::TooManyOpenFiles);
     case ENOSPC:
-    case EDQUOT:
-        return std::string(msg::DiskFull);
-    default:
-        return msg::IoError(systemError);
+    case EDQUOT: return std::string(msg::DiskFull);
+    default: return msg::IoError(systemError);
     }
 }
 

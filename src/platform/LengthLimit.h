@@ -13,10 +13,7 @@ class LengthLimit final : public QValidator {
 public:
     LengthLimit(int maxLength, QObject* parent) : QValidator(parent), maxLength_(maxLength) {}
 
-    State validate(QString& input, int&) const override
-    {
-        return input.size() <= maxLength_ ? Acceptable : Invalid;
-    }
+    State validate(QString& input, int&) const override { return input.size() <= maxLength_ ? Acceptable : Invalid; }
 
 private:
     int maxLength_;

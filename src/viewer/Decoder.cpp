@@ -122,9 +122,7 @@ void DecodeInto(const DecodeInput& in, CanvasView canvas)
         return;
     const std::int64_t totalBits = static_cast<std::int64_t>(nbytes) * 8;
     switch (in.colorMode) {
-    case Mono:
-        DecodeMono(in, totalBits, canvas);
-        break;
+    case Mono: DecodeMono(in, totalBits, canvas); break;
     case FourColours:
         // The four-colour margin starts at the picture width in pixels...
         DecodeTwoBit(in, totalBits, FourColourPalette, static_cast<std::uint32_t>(in.pictureBits) >> 1, canvas);
@@ -134,8 +132,7 @@ void DecodeInto(const DecodeInput& in, CanvasView canvas)
         // were made against this, so it stays.
         DecodeTwoBit(in, totalBits, GreyPalette, in.pictureBits, canvas);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

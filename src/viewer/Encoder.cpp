@@ -31,14 +31,10 @@ ColourClassLetter ColourClass(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 std::uint8_t FourColourCode(ColourClassLetter letter)
 {
     switch (letter) {
-    case ColourClassLetter::white:
-        return 0;
-    case ColourClassLetter::red:
-        return 1;
-    case ColourClassLetter::blue:
-        return 2;
-    case ColourClassLetter::green:
-        return 3;
+    case ColourClassLetter::white: return 0;
+    case ColourClassLetter::red: return 1;
+    case ColourClassLetter::blue: return 2;
+    case ColourClassLetter::green: return 3;
     }
     return 0;
 }
@@ -63,13 +59,10 @@ std::uint8_t NearestGrey(ColourValue colour)
 PackArea AreaToPack(std::int32_t colorMode, std::int32_t rowBits, std::int32_t rowCount)
 {
     switch (colorMode) {
-    case Mono:
-        return {rowBits, rowCount};
+    case Mono: return {rowBits, rowCount};
     case FourColours:
-    case GreyScale:
-        return {rowBits / 2, rowCount};
-    default:
-        return {0, rowCount};
+    case GreyScale: return {rowBits / 2, rowCount};
+    default: return {0, rowCount};
     }
 }
 
@@ -106,8 +99,7 @@ std::uint8_t CodeOf(std::int32_t colorMode, std::optional<ColourValue> pixel)
 {
     const ColourValue colour = pixel.value_or(White);
     switch (colorMode) {
-    case Mono:
-        return colour == Black || colour == MarginColour ? 1 : 0;
+    case Mono: return colour == Black || colour == MarginColour ? 1 : 0;
     case FourColours:
         // The margin draws in a light orange that would class as red; it packs
         // as green, the last palette entry, as it always has.

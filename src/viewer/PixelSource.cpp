@@ -21,8 +21,7 @@ std::optional<PixelSource> PixelSourceAt(const ViewState& state, int x, int y)
         bitCount = 2;
         wrap = static_cast<std::uint32_t>(state.RowBits) >> 1;
         break;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
     // The decoder walks one byte more than the picture needs, and stops at the
     // last row; a negative row count never stops it.

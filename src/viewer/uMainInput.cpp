@@ -115,12 +115,9 @@ bool MainWindowInput::eventFilter(QObject* watched, QEvent* event)
         // The window and its text boxes, which would take a file's name as text.
         switch (event->type()) {
         case QEvent::DragEnter:
-        case QEvent::DragMove:
-            return Drag(static_cast<QDropEvent*>(event), false, watched == &form_);
-        case QEvent::Drop:
-            return Drag(static_cast<QDropEvent*>(event), true, watched == &form_);
-        default:
-            break;
+        case QEvent::DragMove: return Drag(static_cast<QDropEvent*>(event), false, watched == &form_);
+        case QEvent::Drop: return Drag(static_cast<QDropEvent*>(event), true, watched == &form_);
+        default: break;
         }
     }
     return QObject::eventFilter(watched, event);

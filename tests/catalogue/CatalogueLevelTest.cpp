@@ -31,21 +31,11 @@ std::string Layout(const std::vector<LevelEntry>& level)
         if (!text.empty())
             text += ' ';
         switch (e.role) {
-        case Role::Quick:
-            text += "Q";
-            break;
-        case Role::Edit:
-            text += "E";
-            break;
-        case Role::Separator:
-            text += "|";
-            break;
-        case Role::Folder:
-            text += "[" + e.caption + "]";
-            break;
-        case Role::Picture:
-            text += e.caption;
-            break;
+        case Role::Quick: text += "Q"; break;
+        case Role::Edit: text += "E"; break;
+        case Role::Separator: text += "|"; break;
+        case Role::Folder: text += "[" + e.caption + "]"; break;
+        case Role::Picture: text += e.caption; break;
         }
     }
     return text;

@@ -27,19 +27,19 @@ TEST_P(OrderTest, DecidesWhetherTheNewNameGoesFirst)
 
 INSTANTIATE_TEST_SUITE_P(
     RootCollation, OrderTest,
-    ::testing::Values(OrderCase{"A", "b", true}, OrderCase{"b", "A", false},            // letters before case
-                      OrderCase{"a", "A", true}, OrderCase{"A", "a", false},            // lower case first
+    ::testing::Values(OrderCase{"A", "b", true}, OrderCase{"b", "A", false},                   // letters before case
+                      OrderCase{"a", "A", true}, OrderCase{"A", "a", false},                   // lower case first
                       OrderCase{"10.txt", "2.txt", true}, OrderCase{"2.txt", "10.txt", false}, // digits as text
-                      OrderCase{"ab", "abc", true},                                     // a prefix goes first
-                      OrderCase{"abc", "ab", false},                                    //
-                      OrderCase{"same", "same", true},                                  // equal: the new one first
-                      OrderCase{"Ab", "abc", false},  // b cut to "ab", and "Ab" sorts after "ab"
+                      OrderCase{"ab", "abc", true},                                            // a prefix goes first
+                      OrderCase{"abc", "ab", false},                                           //
+                      OrderCase{"same", "same", true},     // equal: the new one first
+                      OrderCase{"Ab", "abc", false},       // b cut to "ab", and "Ab" sorts after "ab"
                       OrderCase{"\u212B", "\u00C5", true}, // Angstrom sign and Å are one letter: equal
                       OrderCase{"\u00C5", "\u212B", true},
-                      OrderCase{"e\u0301", "\u00e9", true},   // é decomposed is longer than composed
-                      OrderCase{"\u00e9", "e\u0301", false},  // so the cut takes its accent away
+                      OrderCase{"e\u0301", "\u00e9", true},  // é decomposed is longer than composed
+                      OrderCase{"\u00e9", "e\u0301", false}, // so the cut takes its accent away
                       OrderCase{"zebra", "яблоко", true}, OrderCase{"яблоко", "Яблоко", true},
-                      OrderCase{"ёж", "жук", true},      // ё with е, before ж
+                      OrderCase{"ёж", "жук", true}, // ё with е, before ж
                       OrderCase{"a b", "ab", true}, OrderCase{"", "a", true}, OrderCase{"a", "", false},
                       OrderCase{"\U0001F600x", "\U0001F600y", true})); // a character outside the BMP counts once
 
@@ -57,7 +57,9 @@ TEST(Collation, Utf16DecodesAndReplacesMalformedBytes)
 {
     EXPECT_EQ(Utf16("aя"), u"aя");
     EXPECT_EQ(Utf16("\U0001F600"), u"\U0001F600");
-    EXPECT_EQ(Utf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(Utf16("a\xFF"
+                    "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(Utf16("\xD0"), u"\uFFFD");
 }
 
@@ -115,7 +117,8 @@ TEST(Collation, UnknownLocalesFallBackToTheRootOrder)
 TEST(Collation, PreparedNamesGiveTheSameAnswers)
 {
     const Collation root("");
-    const char* names[] = {"", "a", "A", "ab", "Ab", "abc", "10.txt", "2.txt", "\U0001F600", "\U0001F600zzz",
+    const char* names[] = {"",        "a",      "A",      "ab",         "Ab",
+                           "abc",     "10.txt", "2.txt",  "\U0001F600", "\U0001F600zzz",
                            "e\u0301", "\u00e9", "яблоко", "Яблоко"};
     for (const char* a : names)
         for (const char* b : names)

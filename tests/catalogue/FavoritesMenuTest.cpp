@@ -1,6 +1,6 @@
+#include "catalogue/FavoritesMenu.h"
 #include "catalogue/CatalogueFiles.h"
 #include "catalogue/CatalogueIcons.h"
-#include "catalogue/FavoritesMenu.h"
 #include "catalogue/MenuProbe.h"
 #include "platform/PathText.h"
 
@@ -76,7 +76,7 @@ TEST_F(FavoritesMenuTest, ALevelShowsSpecialEntrySectionsThenPictures)
         std::filesystem::path hint;
         int image;
     };
-    const Expected expected[] = {{0, dir.Path(), 3},    {0, {}, 1},           {1, dir / "A", 0}, {1, dir / "b", 0},
+    const Expected expected[] = {{0, dir.Path(), 3},     {0, {}, 1},           {1, dir / "A", 0}, {1, dir / "b", 0},
                                  {2, dir / "10.txt", 1}, {2, dir / "2.txt", 1}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(item.Items(i).Tag(), expected[i].tag) << i;
@@ -200,7 +200,9 @@ TEST_F(FavoritesMenuTest, SeparatorsThatMeetShowAsOneLine)
     const std::vector<Case> cases = {
         {"the marker below the special entry", {{"a.txt", "A"}}, true, {quick, "-", "A"}},
         {"the marker in an otherwise empty level", {}, true, {quick}},
-        {"two dash Hints side by side", {{"a.txt", "A"}, {"b.txt", "-"}, {"c.txt", "-"}, {"d.txt", "D"}}, false,
+        {"two dash Hints side by side",
+         {{"a.txt", "A"}, {"b.txt", "-"}, {"c.txt", "-"}, {"d.txt", "D"}},
+         false,
          {quick, "-", "A", "-", "D"}},
         {"a dash Hint first, under the top line", {{"b.txt", "-"}, {"c.txt", "C"}}, false, {quick, "-", "C"}},
         {"the marker and a dash Hint first", {{"b.txt", "-"}, {"c.txt", "C"}}, true, {quick, "-", "C"}},

@@ -75,11 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"new image 00", "64", "60", "32", 0x0B5626, 2},
                    {"new image 00", "64", "60", "32", "0x0B5626", "2"}},
         ReaderCase{"no file", {}, {"", "000", "000", "000", 0, 1}, {"", "000", "000", "000", "0x000000", "1"}},
-        ReaderCase{"offset only", {"Offs=0x1000"}, {"", "000", "000", "000", 0x1000, 1},
+        ReaderCase{"offset only",
+                   {"Offs=0x1000"},
+                   {"", "000", "000", "000", 0x1000, 1},
                    {"", "000", "000", "000", "0x1000", "1"}},
-        ReaderCase{"missing WidthImage takes Width", {"Width=96"}, {"", "96", "96", "000", 0, 1},
+        ReaderCase{"missing WidthImage takes Width",
+                   {"Width=96"},
+                   {"", "96", "96", "000", 0, 1},
                    {"", "96", "96", "000", "0x000000", "1"}},
-        ReaderCase{"empty WidthImage stays empty", {"Width=96", "WidthImage="}, {"", "96", "", "000", 0, 1},
+        ReaderCase{"empty WidthImage stays empty",
+                   {"Width=96", "WidthImage="},
+                   {"", "96", "", "000", 0, 1},
                    {"", "96", "", "000", "0x000000", "1"}},
         ReaderCase{"empty keys are empty texts, integers their defaults",
                    {"Hint=", "Width=", "Height=", "Offs=", "Bppc="},
@@ -89,9 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"HINT=  abc  ", "width = 12", "Height=\" 7 \"", "bPPc=3"},
                    {"abc", "12", "12", " 7 ", 0, 3},
                    {"abc", "12", "12", " 7 ", "0x000000", "3"}},
-        ReaderCase{"Windows-1251 hint", {"Hint=Логотип «Старт»"}, {"Логотип «Старт»", "000", "000", "000", 0, 1},
+        ReaderCase{"Windows-1251 hint",
+                   {"Hint=Логотип «Старт»"},
+                   {"Логотип «Старт»", "000", "000", "000", 0, 1},
                    {"Логотип «Старт»", "000", "000", "000", "0x000000", "1"}},
-        ReaderCase{"colour mode outside 1..3 is kept", {"Bppc=4"}, {"", "000", "000", "000", 0, 4},
+        ReaderCase{"colour mode outside 1..3 is kept",
+                   {"Bppc=4"},
+                   {"", "000", "000", "000", 0, 4},
                    {"", "000", "000", "000", "0x000000", "4"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& param) {
         std::string name = param.param.what;
@@ -150,14 +160,13 @@ INSTANTIATE_TEST_SUITE_P(Description, IntegerValues,
                                            IntegerCase{"X10", 16, 16},               //
                                            IntegerCase{"\" 12\"", 12, 12},           // blanks before: allowed
                                            IntegerCase{"\"12 \"", 0, 1},             // nothing may follow
-                                           IntegerCase{" 12 ", 12, 12},              // outer blanks dropped by the reader
-                                           IntegerCase{"-5", -5, -5},                //
-                                           IntegerCase{"+5", 5, 5},                  //
-                                           IntegerCase{"-0x10", 0, 1},               // no sign before a prefix
-                                           IntegerCase{"99999999999", 0, 1},         // beyond 32 bits
-                                           IntegerCase{"2147483648", 0, 1},          //
-                                           IntegerCase{"-2147483648", INT32_MIN, INT32_MIN},
-                                           IntegerCase{"abc", 0, 1}));
+                                           IntegerCase{" 12 ", 12, 12},      // outer blanks dropped by the reader
+                                           IntegerCase{"-5", -5, -5},        //
+                                           IntegerCase{"+5", 5, 5},          //
+                                           IntegerCase{"-0x10", 0, 1},       // no sign before a prefix
+                                           IntegerCase{"99999999999", 0, 1}, // beyond 32 bits
+                                           IntegerCase{"2147483648", 0, 1},  //
+                                           IntegerCase{"-2147483648", INT32_MIN, INT32_MIN}, IntegerCase{"abc", 0, 1}));
 
 // ---- Writers -------------------------------------------------------------------
 
@@ -255,7 +264,8 @@ TEST(WriteDescription, CreatesAMissingFileAndSection)
 {
     TempDir dir;
     WriteDescription(dir / "new.txt", {"a", "1", "2", "3", "0x10", "1"});
-    EXPECT_EQ(FileText(dir / "new.txt"), "[values]\r\nHint=a\r\nWidth=1\r\nWidthImage=2\r\nHeight=3\r\nOffs=0x10\r\nBppc=1\r\n");
+    EXPECT_EQ(FileText(dir / "new.txt"),
+              "[values]\r\nHint=a\r\nWidth=1\r\nWidthImage=2\r\nHeight=3\r\nOffs=0x10\r\nBppc=1\r\n");
 }
 
 TEST(CreateNewFolder, TakesTheLowestFreeNumber)
@@ -290,9 +300,8 @@ TEST(RelativeCataloguePath, CutsTheCatalogueRootAway)
         const char* folder;
         const char* relative;
     };
-    for (const Case& c : {Case{"/tools", "/tools/menu/Logos/Start", "/Logos/Start"},
-                          Case{"/tools", "/tools/menu", ""}, Case{"/", "/menu/Logos", "/Logos"},
-                          Case{"/tools", "/tools/menu/Логотипы", "/Логотипы"},
+    for (const Case& c : {Case{"/tools", "/tools/menu/Logos/Start", "/Logos/Start"}, Case{"/tools", "/tools/menu", ""},
+                          Case{"/", "/menu/Logos", "/Logos"}, Case{"/tools", "/tools/menu/Логотипы", "/Логотипы"},
                           Case{"/tools", "/elsewhere", ""}})
         EXPECT_EQ(RelativeCataloguePath(Utf8Path(c.startDir), Utf8Path(c.folder)), c.relative) << c.folder;
 }

@@ -247,13 +247,21 @@ TEST_F(HrefTest, ALeftClickOpensTheLinkOfItsStyle)
         std::vector<std::string> started;
     };
     const Case cases[] = {
-        {TLinkStyle::lsHref, "bitloom.test", browserCommand, Qt::LeftButton, {"http://bitloom.test"},
+        {TLinkStyle::lsHref,
+         "bitloom.test",
+         browserCommand,
+         Qt::LeftButton,
+         {"http://bitloom.test"},
          {R"("/opt/web browser/run")"}},
         {TLinkStyle::lsHref, "bitloom.test", std::nullopt, Qt::LeftButton, {"http://bitloom.test"}, {}},
         {TLinkStyle::lsMail, "me@bitloom.test", browserCommand, Qt::LeftButton, {"mailto:me@bitloom.test"}, {}},
         {TLinkStyle::lsMsn, "me@bitloom.test", browserCommand, Qt::LeftButton, {"mailto:me@bitloom.test"}, {}},
-        {TLinkStyle::lsIcq, "123456", browserCommand, Qt::LeftButton,
-         {"http://im.bitloom.test/scripts/contact.dll?msgto=123456"}, {}},
+        {TLinkStyle::lsIcq,
+         "123456",
+         browserCommand,
+         Qt::LeftButton,
+         {"http://im.bitloom.test/scripts/contact.dll?msgto=123456"},
+         {}},
         {TLinkStyle::lsNone, "bitloom.test", browserCommand, Qt::LeftButton, {}, {}},
         {TLinkStyle::lsHref, "", browserCommand, Qt::LeftButton, {}, {}},
         {TLinkStyle::lsMail, "", browserCommand, Qt::LeftButton, {}, {}},
@@ -261,8 +269,8 @@ TEST_F(HrefTest, ALeftClickOpensTheLinkOfItsStyle)
         {TLinkStyle::lsMail, "me@bitloom.test", browserCommand, Qt::MiddleButton, {}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.style) << " " << c.link.toStdString() << " "
-                                          << c.button);
+        SCOPED_TRACE(::testing::Message()
+                     << static_cast<int>(c.style) << " " << c.link.toStdString() << " " << c.button);
         rec.opened.clear();
         browser.started.clear();
         browser.openedBeforeStart.clear();

@@ -115,10 +115,10 @@ TEST(Cp1251, WhatTheCodePageLacksBecomesAQuestionMark)
     const Case cases[] = {
         {"日本", "??"},
         {"€", "\x88"},
-        {"a😀b", "a?b"},        // one character, one "?"
-        {"\xFF", "?"},          // not UTF-8 at all
-        {"x\xD0", "x?"},        // a sequence cut short
-        {"\xC0\x80", "??"},     // an overlong NUL
+        {"a😀b", "a?b"},          // one character, one "?"
+        {"\xFF", "?"},           // not UTF-8 at all
+        {"x\xD0", "x?"},         // a sequence cut short
+        {"\xC0\x80", "??"},      // an overlong NUL
         {"\xED\xA0\x80", "???"}, // a lone surrogate
         {"", ""},
     };

@@ -22,22 +22,20 @@ TEST_P(CommandLineFromExecTest, DropsTheFieldCodes)
     EXPECT_EQ(CommandLineFromExec(GetParam().exec), GetParam().commandLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ExecLines, CommandLineFromExecTest,
-    ::testing::Values(ExecCase{"/usr/bin/web %u", "/usr/bin/web"},
-                      ExecCase{"/usr/bin/web --new-window %U", "/usr/bin/web --new-window"},
-                      ExecCase{"web %F --private", "web --private"},
-                      ExecCase{"env A=1 web %i %c %k", "env A=1 web"},
-                      // A field code inside an argument leaves the rest of it.
-                      ExecCase{"web --url=%u", "web --url="},
-                      ExecCase{R"("/opt/My Web/run" "%u")", R"("/opt/My Web/run")"},
-                      ExecCase{R"("/opt/a \"b\"/run" %u)", R"("/opt/a \"b\"/run")"},
-                      ExecCase{"web --zoom=100%%", "web --zoom=100%"},
-                      // Not a field code: kept as written.
-                      ExecCase{"web %z", "web %z"},
-                      ExecCase{"  web \t --a   --b  ", "web --a --b"},
-                      ExecCase{"%u", ""},
-                      ExecCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(ExecLines, CommandLineFromExecTest,
+                         ::testing::Values(ExecCase{"/usr/bin/web %u", "/usr/bin/web"},
+                                           ExecCase{"/usr/bin/web --new-window %U", "/usr/bin/web --new-window"},
+                                           ExecCase{"web %F --private", "web --private"},
+                                           ExecCase{"env A=1 web %i %c %k", "env A=1 web"},
+                                           // A field code inside an argument leaves the rest of it.
+                                           ExecCase{"web --url=%u", "web --url="},
+                                           ExecCase{R"("/opt/My Web/run" "%u")", R"("/opt/My Web/run")"},
+                                           ExecCase{R"("/opt/a \"b\"/run" %u)", R"("/opt/a \"b\"/run")"},
+                                           ExecCase{"web --zoom=100%%", "web --zoom=100%"},
+                                           // Not a field code: kept as written.
+                                           ExecCase{"web %z", "web %z"},
+                                           ExecCase{"  web \t --a   --b  ", "web --a --b"}, ExecCase{"%u", ""},
+                                           ExecCase{"", ""}));
 
 // A desktop laid out in a temporary folder: settings, user and system entries.
 class XdgDefaultBrowserTest : public ::testing::Test {

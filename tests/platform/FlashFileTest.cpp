@@ -18,7 +18,8 @@ TEST(FlashFile, OpenFailuresCarryTheUsersTexts)
 {
     TempDir dir;
     WriteBytes(dir / "ro.bin", {1, 2, 3});
-    std::filesystem::permissions(dir / "ro.bin", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(dir / "ro.bin",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     std::filesystem::create_directory(dir / "folder.bin");
 
     EXPECT_EQ(ErrorOf([&] { FlashFile::Open(dir / "missing.bin"); }), "File not found");

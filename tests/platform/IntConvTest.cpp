@@ -1,5 +1,5 @@
-#include "platform/Error.h"
 #include "platform/IntConv.h"
+#include "platform/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +18,28 @@ TEST_P(IntConvCases, ReadsTextAsTheProgramDoes)
     EXPECT_EQ(TryStrToInt(GetParam().text), GetParam().value) << "text: '" << GetParam().text << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decimal, IntConvCases,
-    ::testing::Values(IntCase{"0", 0}, IntCase{"000", 0}, IntCase{"024", 24}, IntCase{"128", 128},
-                      IntCase{"+7", 7}, IntCase{"-8", -8}, IntCase{"  12", 12}, IntCase{"2147483647", 2147483647},
-                      IntCase{"-2147483648", INT32_MIN}, IntCase{"2147483648", std::nullopt},
-                      IntCase{"-2147483649", std::nullopt}, IntCase{"99999999999", std::nullopt},
-                      IntCase{"00000000000000000012", 12}));
+INSTANTIATE_TEST_SUITE_P(Decimal, IntConvCases,
+                         ::testing::Values(IntCase{"0", 0}, IntCase{"000", 0}, IntCase{"024", 24}, IntCase{"128", 128},
+                                           IntCase{"+7", 7}, IntCase{"-8", -8}, IntCase{"  12", 12},
+                                           IntCase{"2147483647", 2147483647}, IntCase{"-2147483648", INT32_MIN},
+                                           IntCase{"2147483648", std::nullopt}, IntCase{"-2147483649", std::nullopt},
+                                           IntCase{"99999999999", std::nullopt}, IntCase{"00000000000000000012", 12}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Hexadecimal, IntConvCases,
-    ::testing::Values(IntCase{"$FF", 255}, IntCase{"x10", 16}, IntCase{"X10", 16}, IntCase{"0x1F4", 500},
-                      IntCase{"0XB5626", 742950}, IntCase{"0xb5626", 742950}, IntCase{"0xFFFFFFFF", -1},
-                      IntCase{"0x80000000", INT32_MIN}, IntCase{"0x000000000001", 1},
-                      IntCase{"0x100000000", std::nullopt}, IntCase{" $10", 16}));
+INSTANTIATE_TEST_SUITE_P(Hexadecimal, IntConvCases,
+                         ::testing::Values(IntCase{"$FF", 255}, IntCase{"x10", 16}, IntCase{"X10", 16},
+                                           IntCase{"0x1F4", 500}, IntCase{"0XB5626", 742950},
+                                           IntCase{"0xb5626", 742950}, IntCase{"0xFFFFFFFF", -1},
+                                           IntCase{"0x80000000", INT32_MIN}, IntCase{"0x000000000001", 1},
+                                           IntCase{"0x100000000", std::nullopt}, IntCase{" $10", 16}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Rejected, IntConvCases,
-    ::testing::Values(IntCase{"", std::nullopt}, IntCase{" ", std::nullopt}, IntCase{"12 ", std::nullopt},
-                      IntCase{"abc", std::nullopt}, IntCase{"1a", std::nullopt}, IntCase{"0x", std::nullopt},
-                      IntCase{"$", std::nullopt}, IntCase{"-0x10", std::nullopt}, IntCase{"+$10", std::nullopt},
-                      IntCase{"--1", std::nullopt}, IntCase{"+", std::nullopt}, IntCase{"0B5626", std::nullopt},
-                      IntCase{"\t1", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Rejected, IntConvCases,
+                         ::testing::Values(IntCase{"", std::nullopt}, IntCase{" ", std::nullopt},
+                                           IntCase{"12 ", std::nullopt}, IntCase{"abc", std::nullopt},
+                                           IntCase{"1a", std::nullopt}, IntCase{"0x", std::nullopt},
+                                           IntCase{"$", std::nullopt}, IntCase{"-0x10", std::nullopt},
+                                           IntCase{"+$10", std::nullopt}, IntCase{"--1", std::nullopt},
+                                           IntCase{"+", std::nullopt}, IntCase{"0B5626", std::nullopt},
+                                           IntCase{"\t1", std::nullopt}));
 
 TEST(IntConv, FailureNamesTheTextInTheStandardMessage)
 {

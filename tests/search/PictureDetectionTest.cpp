@@ -52,18 +52,10 @@ TEST(PictureDetection, FindsNothingInDataWithoutPictures)
     for (int kind = 0; kind < 4; ++kind) {
         synthetic::Bytes data;
         switch (kind) {
-        case 0:
-            synthetic::AppendCode(data, 65536, rng);
-            break;
-        case 1:
-            synthetic::AppendRandom(data, 65536, rng);
-            break;
-        case 2:
-            synthetic::AppendText(data, 65536, rng);
-            break;
-        default:
-            synthetic::AppendFill(data, 65536, 0xFF);
-            break;
+        case 0: synthetic::AppendCode(data, 65536, rng); break;
+        case 1: synthetic::AppendRandom(data, 65536, rng); break;
+        case 2: synthetic::AppendText(data, 65536, rng); break;
+        default: synthetic::AppendFill(data, 65536, 0xFF); break;
         }
         const std::vector<DetectedPicture> results = DetectPictures(data, 0);
         EXPECT_TRUE(results.empty() || results.front().score < 0.5) << "kind " << kind;

@@ -27,36 +27,16 @@ inline void AppendCode(Bytes& out, std::size_t count, std::mt19937& rng)
     while (out.size() < end) {
         unsigned op = 0;
         switch (r(10)) {
-        case 0:
-            op = 0x2000 | r(8) << 8 | r(256);
-            break; // movs rd, #imm
-        case 1:
-            op = 0x6800 | r(32) << 6 | r(8) << 3 | r(8);
-            break; // ldr rd, [rn, #imm]
-        case 2:
-            op = 0x6000 | r(32) << 6 | r(8) << 3 | r(8);
-            break; // str
-        case 3:
-            op = 0x1C00 | r(8) << 6 | r(8) << 3 | r(8);
-            break; // adds
-        case 4:
-            op = 0xD000 | r(14) << 8 | r(256);
-            break; // b<cond>
-        case 5:
-            op = 0xB500 | r(256);
-            break; // push
-        case 6:
-            op = 0xBD00 | r(256);
-            break; // pop
-        case 7:
-            op = 0x4600 | r(256);
-            break; // mov hi
-        case 8:
-            op = 0xF000 | r(2048);
-            break; // bl, first half
-        default:
-            op = 0x4800 | r(8) << 8 | r(256);
-            break; // ldr rd, [pc, #imm]
+        case 0: op = 0x2000 | r(8) << 8 | r(256); break;            // movs rd, #imm
+        case 1: op = 0x6800 | r(32) << 6 | r(8) << 3 | r(8); break; // ldr rd, [rn, #imm]
+        case 2: op = 0x6000 | r(32) << 6 | r(8) << 3 | r(8); break; // str
+        case 3: op = 0x1C00 | r(8) << 6 | r(8) << 3 | r(8); break;  // adds
+        case 4: op = 0xD000 | r(14) << 8 | r(256); break;           // b<cond>
+        case 5: op = 0xB500 | r(256); break;                        // push
+        case 6: op = 0xBD00 | r(256); break;                        // pop
+        case 7: op = 0x4600 | r(256); break;                        // mov hi
+        case 8: op = 0xF000 | r(2048); break;                       // bl, first half
+        default: op = 0x4800 | r(8) << 8 | r(256); break;           // ldr rd, [pc, #imm]
         }
         out.push_back(static_cast<std::uint8_t>(op));
         out.push_back(static_cast<std::uint8_t>(op >> 8));
@@ -189,24 +169,12 @@ inline Bytes MakeDump(std::size_t size, int plantEvery, std::vector<Planted>& pl
     for (int i = 0; dump.size() < size; ++i) {
         const std::size_t length = 4096 + rng() % 16384;
         switch (i % 6) {
-        case 0:
-            AppendCode(dump, length, rng);
-            break;
-        case 1:
-            AppendRandom(dump, length, rng);
-            break;
-        case 2:
-            AppendText(dump, length, rng);
-            break;
-        case 3:
-            AppendFill(dump, length, i % 12 == 3 ? 0x00 : 0xFF);
-            break;
-        case 4:
-            AppendTable(dump, length, rng);
-            break;
-        default:
-            AppendCode(dump, length, rng);
-            break;
+        case 0: AppendCode(dump, length, rng); break;
+        case 1: AppendRandom(dump, length, rng); break;
+        case 2: AppendText(dump, length, rng); break;
+        case 3: AppendFill(dump, length, i % 12 == 3 ? 0x00 : 0xFF); break;
+        case 4: AppendTable(dump, length, rng); break;
+        default: AppendCode(dump, length, rng); break;
         }
         if (i % plantEvery == 0) {
             const Picture& picture = pictures[static_cast<std::size_t>(i / plantEvery) % pictures.size()];

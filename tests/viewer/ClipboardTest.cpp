@@ -146,9 +146,7 @@ TEST_F(ClipboardTest, MarginColumnsPackAsOnes)
         std::uint8_t pictureMask;
     };
     const Case cases[] = {
-        {1, "5", 0xF8},
-        {2, "2", 0xF0},
-        {3, "1", 0xF0}, // the grey-scale margin begins at twice the picture width
+        {1, "5", 0xF8}, {2, "2", 0xF0}, {3, "1", 0xF0}, // the grey-scale margin begins at twice the picture width
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -158,9 +156,9 @@ TEST_F(ClipboardTest, MarginColumnsPackAsOnes)
         ui().Button8->click();
         ASSERT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
         const auto margin = static_cast<std::uint8_t>(~c.pictureMask);
-        EXPECT_THAT(Window(3), ElementsAreArray({static_cast<std::uint8_t>((dump[0] & c.pictureMask) | margin),
-                                                 static_cast<std::uint8_t>((dump[1] & c.pictureMask) | margin),
-                                                 dump[2]}));
+        EXPECT_THAT(Window(3),
+                    ElementsAreArray({static_cast<std::uint8_t>((dump[0] & c.pictureMask) | margin),
+                                      static_cast<std::uint8_t>((dump[1] & c.pictureMask) | margin), dump[2]}));
     }
 }
 

@@ -14,26 +14,16 @@ constexpr ColourValue Background = 0x123456;
 char Letter(ColourValue c)
 {
     switch (c) {
-    case Black:
-        return 'K';
-    case White:
-        return 'W';
-    case MarginColour:
-        return 'M';
-    case 0x6B2DBF:
-        return 'R';
-    case 0xAA7300:
-        return 'B';
-    case 0x85A43E:
-        return 'G';
-    case 0xC0C0C0:
-        return 'l';
-    case 0x808080:
-        return 'd';
-    case Background:
-        return '.';
-    default:
-        return '?';
+    case Black: return 'K';
+    case White: return 'W';
+    case MarginColour: return 'M';
+    case 0x6B2DBF: return 'R';
+    case 0xAA7300: return 'B';
+    case 0x85A43E: return 'G';
+    case 0xC0C0C0: return 'l';
+    case 0x808080: return 'd';
+    case Background: return '.';
+    default: return '?';
     }
 }
 

@@ -1,6 +1,6 @@
+#include "viewer/FlashWindow.h"
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
-#include "viewer/FlashWindow.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,7 +28,8 @@ TEST(FlashWindow, ReadsRowBitsTimesRowCountBytesAtBasePlusOffset)
     ViewState s = StateFor(dir / "d.bin", 3, 2); // a window of 6 bytes
     s.BaseOffset = 10;
     ReadWindow(s, 4);
-    EXPECT_THAT(std::vector(s.WindowBuffer.begin(), s.WindowBuffer.begin() + 7), ElementsAre(14, 15, 16, 17, 18, 19, 0));
+    EXPECT_THAT(std::vector(s.WindowBuffer.begin(), s.WindowBuffer.begin() + 7),
+                ElementsAre(14, 15, 16, 17, 18, 19, 0));
 }
 
 TEST(FlashWindow, FailedReadsLeaveTheBytesGotBeforeTheFailure)

@@ -12,7 +12,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bitloom"));
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        std::fprintf(stderr, "SKIPPED: these tests need an X server and QT_QPA_PLATFORM=xcb; run them through run.sh\n");
+        std::fprintf(stderr,
+                     "SKIPPED: these tests need an X server and QT_QPA_PLATFORM=xcb; run them through run.sh\n");
         return 77;
     }
     return RUN_ALL_TESTS();
