@@ -35,6 +35,6 @@ int main(int argc, char* argv[])
     Program program(services);
     program.ShowMainWindow();
     if (start.file)
-        program.Form1().Input().OpenWhenActivated(*start.file);
+        program.Form1().OpenWhenActivated(*start.file);
     return QApplication::exec();
 }

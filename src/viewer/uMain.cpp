@@ -426,3 +426,8 @@ void TForm1::MenuItem7Click()
 {
     close();
 }
+
+void TForm1::OpenWhenActivated(const QString& path)
+{
+    input_->OpenWhenActivated(path);
+}

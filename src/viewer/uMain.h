@@ -63,6 +63,10 @@ public:
     void SetQuickFolder(const std::filesystem::path& folder);
     const QList<QIcon>& ImageList1() const { return imageList1_; }
 
+    // What the program takes for a dump named on its command line: opened as
+    // if chosen in the open dialog, once the window's first activation has run.
+    void OpenWhenActivated(const QString& path);
+
 protected:
     bool event(QEvent* event) override;
 
@@ -70,6 +74,9 @@ private:
     // The window tests reach the form, its timer and its pop-up as a user's
     // hands would, and nothing else does.
     friend class MainWindowTest;
+    // Keys, wheel, drops and the tool tip press the window's own buttons and
+    // open through its own command: the input class is a part of this window.
+    friend class MainWindowInput;
 
     // Start and file access.
     void FormCreate();
@@ -127,9 +134,6 @@ private:
     void FavoritesMenu1UrlClick(TMenuItem Sender, const std::filesystem::path& Url);
     void FavoritesMenu1UrlClickQuick(TMenuItem Sender, const std::filesystem::path& Url);
     void FavoritesMenu2UrlClickQuick(TMenuItem Sender, const std::filesystem::path& Url);
-
-    // Keys, wheel, tool tip, and dumps opened by name or dropped (uMainInput.cpp).
-    MainWindowInput& Input() { return *input_; }
 
     // Wraps a handler so that an error ends it in the standard error box.
     void Run(void (TForm1::*handler)());

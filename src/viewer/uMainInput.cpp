@@ -46,9 +46,9 @@ QString DraggedFile(const QMimeData* data)
 } // namespace
 
 MainWindowInput::MainWindowInput(TForm1& form, ErrorReporter& errors)
-    : QObject(&form), form_(form), errors_(errors), view_(form.Form().Image1)
+    : QObject(&form), form_(form), errors_(errors), view_(form.ui->Image1)
 {
-    Ui::TForm1& ui = form.Form();
+    Ui::TForm1& ui = *form.ui;
     AddKey(Qt::Key_PageDown, ui.Button3, QStringLiteral("Page Down, Ctrl+колесо вниз"));
     AddKey(Qt::Key_PageUp, ui.Button2, QStringLiteral("Page Up, Ctrl+колесо вверх"));
     AddKey(Qt::CTRL | Qt::Key_PageDown, ui.Button11, QStringLiteral("Ctrl+Page Down"));
@@ -128,7 +128,7 @@ bool MainWindowInput::Wheel(QWheelEvent* event)
     event->accept();
     view_->setFocus(Qt::MouseFocusReason);
     wheelAngle_ += event->angleDelta().y();
-    Ui::TForm1& ui = form_.Form();
+    Ui::TForm1& ui = *form_.ui;
     const bool pictures = (event->modifiers() & Qt::ControlModifier) != 0;
     // Turning the wheel towards oneself moves on through the dump, as it moves
     // down a page.

@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "ui_uMain.h"
 #include "viewer/uMain.h"
+#include "viewer/uMainInput.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ protected:
     QAction& n6() { return *form().n6_; }
     QAction& n4() { return *form().n4_; }
     TFavoritesMenu& favoritesMenu2() { return *form().favoritesMenu2_; }
+    MainWindowInput& input() { return *form().input_; }
 
     // Takes a picture of the catalogue as a click on its menu entry does.
     void ChoosePicture(const std::filesystem::path& file) { form().FavoritesMenu1UrlClick(TMenuItem(), file); }

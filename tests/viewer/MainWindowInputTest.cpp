@@ -3,6 +3,7 @@
 #include "platform/AddressFormat.h"
 #include "viewer/uMainInput.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMimeData>
 #include <QPushButton>
@@ -173,7 +174,7 @@ TEST_F(InputTest, ToolTipGivesTheAddressAndBitUnderThePointer)
     state().BaseOffset = 0x100;
     ui().Button7->click(); // the window now starts at 000101
     // The view enlarges three times: (10, 4) lies in pixel (3, 1), bit 11 of the window.
-    auto& input = form().Input();
+    auto& input = this->input();
     EXPECT_EQ(input.AddressAt(QPoint(10, 4)), QString::fromUtf8("Смещение 000102, бит 4"));
     EXPECT_EQ(input.AddressAt(QPoint(0, 0)), QString::fromUtf8("Смещение 000101, бит 7"));
     EXPECT_EQ(input.AddressAt(QPoint(30, 3)), QString()) << "right of the picture";
@@ -275,7 +276,7 @@ TEST_F(CommandLineOpenTest, TheNamedDumpOpensAfterTheFirstActivation)
 {
     WriteBytes(dir / "sample.bin", CountingBytes(0x2000));
     TForm1& form = program->Form1();
-    form.Input().OpenWhenActivated(ToQString(dir / "sample.bin"));
+    form.OpenWhenActivated(ToQString(dir / "sample.bin"));
     QTest::qWait(20);
     EXPECT_EQ(form.windowTitle(), "Bitloom v4.02 - [no file]") << "not before the window is up";
 
@@ -283,8 +284,8 @@ TEST_F(CommandLineOpenTest, TheNamedDumpOpensAfterTheFirstActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE(form.windowTitle(), "Bitloom v4.02 - [sample.bin  size=002000h]");
     EXPECT_EQ(form.State().StartDir, dir.Path()) << "the activation ran first";
-    EXPECT_TRUE(form.Form().Button3->isEnabled());
-    EXPECT_TRUE(form.Form().SpeedButton1->isChecked());
+    EXPECT_TRUE(form.findChild<QAbstractButton*>(QStringLiteral("Button3"))->isEnabled());
+    EXPECT_TRUE(form.findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->isChecked());
     EXPECT_TRUE(rec.fileRequests.empty());
     EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
 }
