@@ -119,7 +119,9 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& target, std::string_vi
         // as much of it as still leaves room for the dot and the tail.
         std::string name = target.filename().string();
         name.resize(std::min(name.size(), LongestName - 1 - tail.size()));
-        path_ = target.parent_path() / ("." + name + tail);
+        name.insert(0, 1, '.');
+        name += tail;
+        path_ = target.parent_path() / name;
         file_ = Descriptor(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (file_)
             return;

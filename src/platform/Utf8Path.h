@@ -12,7 +12,7 @@ namespace bitloom {
 // still reaches its file.
 inline std::filesystem::path Utf8Path(std::string_view utf8)
 {
-    return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+    return {std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size())};
 }
 
 // A path's name in the core's own text: UTF-8 on Windows rather than the code
@@ -20,7 +20,7 @@ inline std::filesystem::path Utf8Path(std::string_view utf8)
 inline std::string Utf8Text(const std::filesystem::path& path)
 {
     const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return {text.begin(), text.end()};
 }
 
 } // namespace bitloom
