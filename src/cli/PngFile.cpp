@@ -29,11 +29,32 @@ void AppendBytes(void* context, void* data, int size)
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
+// Whether every chunk up to IEND lies within the bytes. stb grows its buffer
+// to a chunk's declared length before it finds the data missing, so a file of
+// a few bytes could otherwise make it ask for a gigabyte.
+bool ChunksFit(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t Signature = 8;
+    constexpr std::size_t Frame = 12; // length, type and CRC around a chunk's data
+    std::size_t at = Signature;
+    while (at + Frame <= bytes.size()) {
+        const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                     (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+        if (length > bytes.size() - at - Frame)
+            return false;
+        const bool end = bytes[at + 4] == 'I' && bytes[at + 5] == 'E' && bytes[at + 6] == 'N' && bytes[at + 7] == 'D';
+        at += Frame + length;
+        if (end)
+            return true;
+    }
+    return at <= bytes.size();
+}
+
 } // namespace
 
 PngPicture DecodePng(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) || !ChunksFit(bytes))
         throw Error(std::string(msg::InvalidPng));
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
