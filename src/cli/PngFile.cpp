@@ -29,9 +29,10 @@ void AppendBytes(void* context, void* data, int size)
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
-// Whether every chunk up to IEND lies within the bytes. stb grows its buffer
-// to a chunk's declared length before it finds the data missing, so a file of
-// a few bytes could otherwise make it ask for a gigabyte.
+// Whether the bytes hold whole chunks up to IEND. stb grows its buffer to a
+// chunk's declared length before it finds the data missing, so a file of a few
+// bytes, or one cut inside a chunk's frame, could otherwise make it ask for a
+// gigabyte.
 bool ChunksFit(std::span<const std::uint8_t> bytes)
 {
     constexpr std::size_t Signature = 8;
@@ -47,7 +48,7 @@ bool ChunksFit(std::span<const std::uint8_t> bytes)
         if (end)
             return true;
     }
-    return at <= bytes.size();
+    return false;
 }
 
 } // namespace
