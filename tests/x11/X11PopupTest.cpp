@@ -2,36 +2,11 @@
 // server: xdotool moves the pointer and clicks, as a user's mouse would.
 
 #include "viewer/MainWindowFixture.h"
+#include "x11/Xdotool.h"
 
-#include <QDeadlineTimer>
 #include <QMenu>
-#include <QProcess>
-
-#include <functional>
 
 namespace {
-
-bool Until(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QTest::qWait(10);
-    return condition();
-}
-
-// Runs xdotool to its end while the program keeps answering events.
-void Xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!Until([&] { return tool.state() == QProcess::NotRunning; }, 10000)) {
-        tool.kill();
-        tool.waitForFinished();
-        ADD_FAILURE() << "xdotool " << arguments.join(' ').toStdString() << " did not finish";
-        return;
-    }
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
 
 void ClickAt(QPoint global, int button)
 {
