@@ -4,6 +4,7 @@
 // what comes back. The window's bits survive in every colour mode.
 
 #include "FuzzSupport.h"
+#include "FuzzWindow.h"
 
 #include "viewer/Decoder.h"
 #include "viewer/Encoder.h"
@@ -35,28 +36,16 @@ QImage Through(const QImage& image, const char* format)
     return back;
 }
 
-bool BitAt(const std::vector<std::uint8_t>& bytes, std::int64_t i)
-{
-    return (bytes[static_cast<std::size_t>(i >> 3)] & (0x80u >> (i & 7))) != 0;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);
-    bitloom::ViewState state;
-    state.ColorMode = input.ConsumeIntegralInRange<std::int32_t>(1, 3);
-    const bool twoBits = state.ColorMode != bitloom::Mono;
-    const std::int32_t columns = input.ConsumeIntegralInRange<std::int32_t>(1, bitloom::PreviewWidth);
-    state.RowCount = input.ConsumeIntegralInRange<std::int32_t>(1, bitloom::PreviewHeight);
-    state.RowBits = twoBits ? 2 * columns : columns;
-    state.PictureBits = state.RowBits;
+    fuzz::WholeWindow whole = fuzz::TakeWholeWindow(input);
+    bitloom::ViewState& state = whole.state;
+    const std::vector<std::uint8_t>& window = whole.bytes;
     const char* const formats[] = {nullptr, "PNG", "BMP"};
     const char* format = formats[input.ConsumeIntegralInRange<std::size_t>(0, 2)];
-    const std::int64_t bits = static_cast<std::int64_t>(state.RowBits) * state.RowCount;
-    std::vector<std::uint8_t> window = input.ConsumeBytes<std::uint8_t>(static_cast<std::size_t>((bits + 7) / 8));
-    window.resize(static_cast<std::size_t>((bits + 7) / 8), 0);
 
     // Copy: the whole preview, drawn on the window's face colour.
     auto preview = std::make_unique<bitloom::Preview>();
@@ -75,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bitloom::PackPicture(state, {pasted.width(), pasted.height(), colours});
 
-    for (std::int64_t i = 0; i < bits; ++i)
-        FUZZ_CHECK(BitAt(state.WindowBuffer, i) == BitAt(window, i));
+    for (std::int64_t i = 0; i < whole.bits; ++i)
+        FUZZ_CHECK(fuzz::BitAt(state.WindowBuffer, i) == fuzz::BitAt(window, i));
     return 0;
 }

@@ -3,6 +3,7 @@
 // the preview back, and the window's bits come back in every mode.
 
 #include "FuzzSupport.h"
+#include "FuzzWindow.h"
 
 #include "platform/Error.h"
 #include "viewer/Decoder.h"
@@ -48,11 +49,6 @@ std::uint8_t Code(std::int32_t mode, std::optional<bitloom::ColourValue> pixel)
         return bitloom::FourColourCode(
             bitloom::ColourClass(bitloom::RedOf(c), bitloom::GreenOf(c), bitloom::BlueOf(c)));
     return bitloom::NearestGrey(c);
-}
-
-bool BitAt(const std::vector<std::uint8_t>& bytes, std::int64_t i)
-{
-    return (bytes[static_cast<std::size_t>(i >> 3)] & (0x80u >> (i & 7))) != 0;
 }
 
 void PackAnything(FuzzedDataProvider& input)
@@ -117,17 +113,9 @@ void PackAnything(FuzzedDataProvider& input)
 
 void CopyThenPaste(FuzzedDataProvider& input)
 {
-    bitloom::ViewState state;
-    state.ColorMode = input.ConsumeIntegralInRange<std::int32_t>(1, 3);
-    const bool twoBits = state.ColorMode != bitloom::Mono;
-    // A picture the preview shows whole, without a margin.
-    const std::int32_t columns = input.ConsumeIntegralInRange<std::int32_t>(1, bitloom::PreviewWidth);
-    state.RowCount = input.ConsumeIntegralInRange<std::int32_t>(1, bitloom::PreviewHeight);
-    state.RowBits = twoBits ? 2 * columns : columns;
-    state.PictureBits = state.RowBits;
-    const std::int64_t bits = static_cast<std::int64_t>(state.RowBits) * state.RowCount;
-    std::vector<std::uint8_t> window = input.ConsumeBytes<std::uint8_t>(static_cast<std::size_t>((bits + 7) / 8));
-    window.resize(static_cast<std::size_t>((bits + 7) / 8), 0);
+    fuzz::WholeWindow whole = fuzz::TakeWholeWindow(input);
+    bitloom::ViewState& state = whole.state;
+    const std::vector<std::uint8_t>& window = whole.bytes;
 
     auto preview = std::make_unique<bitloom::Preview>();
     bitloom::DecodePreview({state.ColorMode, state.RowBits, state.PictureBits, state.RowCount, window}, bitloom::White,
@@ -135,8 +123,8 @@ void CopyThenPaste(FuzzedDataProvider& input)
     const bitloom::PixelGrid copied{bitloom::PreviewWidth, bitloom::PreviewHeight, preview->pixels};
     bitloom::PackPicture(state, copied);
 
-    for (std::int64_t i = 0; i < bits; ++i)
-        FUZZ_CHECK(BitAt(state.WindowBuffer, i) == BitAt(window, i));
+    for (std::int64_t i = 0; i < whole.bits; ++i)
+        FUZZ_CHECK(fuzz::BitAt(state.WindowBuffer, i) == fuzz::BitAt(window, i));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // are exactly as many as the picture occupies, and a picture drawn from them
 // packs back to the same bytes.
 
+#include "FuzzSupport.h"
+
 #include "cli/PngFile.h"
 #include "platform/Error.h"
 #include "viewer/Decoder.h"
@@ -11,16 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -30,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const bitloom::Error&) {
         return 0;
     }
-    Check(picture.width > 0 && picture.height > 0);
-    Check(picture.pixels.size() == static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    FUZZ_CHECK(picture.width > 0 && picture.height > 0);
+    FUZZ_CHECK(picture.pixels.size() ==
+               static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
     if (static_cast<std::int64_t>(picture.width) * picture.height > 1 << 16)
         return 0;
 
@@ -42,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bitloom::PictureLayout layout{mode, picture.width + grow, picture.width + grow,
                                                 picture.height + grow};
             const std::vector<std::uint8_t> packed = bitloom::PackPictureBytes(layout, picture.Grid());
-            Check(static_cast<std::int64_t>(packed.size()) == bitloom::PictureByteCount(layout));
+            FUZZ_CHECK(static_cast<std::int64_t>(packed.size()) == bitloom::PictureByteCount(layout));
             const bitloom::Canvas drawn = bitloom::DecodePicture(layout, packed);
             const bitloom::PixelGrid again{drawn.Width(), drawn.Height(), drawn.Pixels()};
-            Check(bitloom::PackPictureBytes(layout, again) == packed);
+            FUZZ_CHECK(bitloom::PackPictureBytes(layout, again) == packed);
         }
     }
     return 0;
