@@ -8,14 +8,12 @@
 // minutes or more: the timer fires once a millisecond at best, and some 600
 // times a second on a busy machine).
 
-#include "app/Program.h"
-#include "platform/Services.h"
+#include "BenchSupport.h"
 #include "scanner/ScanRun.h"
-#include "ui_uMain.h"
-#include "viewer/uMain.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -27,33 +25,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <random>
-#include <string>
-#include <vector>
 
 namespace {
-
-// What the program asks of the desktop: a dump to open, and nowhere to show
-// an error but a count.
-class QuietServices final : public bitloom::ErrorReporter,
-                            public bitloom::FileDialogs,
-                            public bitloom::UrlLauncher,
-                            public bitloom::Confirmer {
-public:
-    explicit QuietServices(QString dump) : dump_(std::move(dump)) {}
-    void ShowError(const QString&) override { ++errors; }
-    std::optional<QString> OpenFileName(QWidget*, const bitloom::FileDialogRequest&) override { return dump_; }
-    std::optional<QString> SaveFileName(QWidget*, const bitloom::FileDialogRequest&) override { return {}; }
-    void Open(const QString&) override {}
-    bool Confirm(const QString&) override { return false; }
-
-    int errors = 0;
-    bitloom::Services services{*this, *this, *this, *this};
-
-private:
-    QString dump_;
-};
 
 std::int64_t ResidentBytes()
 {
@@ -73,36 +46,18 @@ std::int64_t Steps()
 void BM_ScanSoak(benchmark::State& run)
 {
     const std::int64_t steps = Steps();
-    std::random_device rd;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bitloom-soak-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path dump = dir / "soak.bin";
-    {
-        std::mt19937 random(3);
-        std::vector<char> bytes(static_cast<std::size_t>(steps) + 64 * 1024);
-        for (char& b : bytes)
-            b = static_cast<char>(random());
-        std::ofstream(dump, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    const std::filesystem::path savedDir = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-
+    const bench::ScratchFolder folder("soak");
+    const std::filesystem::path dump = folder.Path() / "soak.bin";
+    bench::WriteNoise(dump, static_cast<std::size_t>(steps) + (64 << 10));
     for (auto _ : run) {
-        QuietServices quiet(QString::fromStdString(dump.string()));
-        Program program(quiet.services);
-        program.ShowMainWindow();
-        {
-            // The window's first activation comes through the event loop.
-            QEventLoop settle;
-            QTimer::singleShot(200, &settle, &QEventLoop::quit);
-            settle.exec();
-        }
-        TForm1& form = program.Form1();
-        form.Form().MenuItem2->trigger(); // open the dump
+        bench::RunningProgram program(folder.Path(), dump);
+        TForm1& form = program.Form();
+        QLabel& address = bench::Find<QLabel>(form, "Label2");
+        QAction& pause = bench::Find<QAction>(form, "N5aa");
 
         // Byte steps from 0 to the last step, a tick a millisecond: 128 x 185 pixels in 1 bpp.
         form.Scan() = bitloom::ScanSettings{0, static_cast<std::int32_t>(steps), "128", 1, 0, 1, 3};
-        form.N6().trigger();
+        bench::Find<QAction>(form, "N6").trigger();
 
         std::int64_t settled = 0;
         std::int64_t highest = 0;
@@ -110,14 +65,14 @@ void BM_ScanSoak(benchmark::State& run)
         QEventLoop loop;
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, [&] {
-            shown = bitloom::ScanAddressFromLabel(form.Form().Label2->text().toStdString());
+            shown = bitloom::ScanAddressFromLabel(address.text().toStdString());
             const std::int64_t rss = ResidentBytes();
             // The first tenth of the run is the warm-up: caches fill, fonts load.
             if (settled == 0 && shown >= steps / 10)
                 settled = rss;
             if (settled != 0)
                 highest = std::max(highest, rss);
-            if (!form.Timer1().Enabled())
+            if (!pause.isEnabled())
                 loop.quit();
         });
         sampler.start(50);
@@ -131,16 +86,13 @@ void BM_ScanSoak(benchmark::State& run)
         run.counters["rss_settled_KiB"] = static_cast<double>(settled) / 1024;
         run.counters["rss_highest_KiB"] = static_cast<double>(highest) / 1024;
         run.counters["rss_growth_KiB"] = static_cast<double>(growth) / 1024;
-        if (quiet.errors != 0)
+        if (program.Errors() != 0)
             run.SkipWithError("the run showed an error box");
         else if (shown < steps)
             run.SkipWithError("the run ended before its last step");
         else if (growth > 1024 * 1024)
             run.SkipWithError("the resident memory grew by more than 1 MiB");
     }
-
-    std::filesystem::current_path(savedDir);
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScanSoak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -30,7 +30,7 @@ endif()
 
 # The desktop program and what a desktop shows of it, wherever the windows are built.
 if(TARGET bitloom)
-  target_compile_definitions(bitloom PRIVATE BITLOOM_APP_ID="${BITLOOM_APP_ID}")
+  target_compile_definitions(bitloom_ui PRIVATE BITLOOM_APP_ID="${BITLOOM_APP_ID}")
   install(TARGETS bitloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
 endif()

@@ -8,6 +8,9 @@
 #include "scanner/uScan.h"
 #include "viewer/uAddr.h"
 #include "viewer/uMain.h"
+#include "viewer/uMainGlyphs.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -31,6 +34,16 @@ Program::Program(bitloom::Services& services)
 }
 
 Program::~Program() = default;
+
+void Program::PrepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Bitloom"));
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationVersion(QStringLiteral("4.02"));
+    // Ties the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(BITLOOM_APP_ID));
+    QApplication::setWindowIcon(ProgramIcon());
+}
 
 void Program::ShowMainWindow()
 {

@@ -23,6 +23,10 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    // Names the application and gives every window the program's icon: once,
+    // after the QApplication is made and before any window is.
+    static void PrepareApplication();
+
     // Shows the main window centred on the screen; its first activation follows.
     void ShowMainWindow();
 

@@ -2,7 +2,6 @@
 #include "app/Program.h"
 #include "platform/DesktopServices.h"
 #include "viewer/uMain.h"
-#include "viewer/uMainGlyphs.h"
 #include "viewer/uMainInput.h"
 
 #include <QApplication>
@@ -15,12 +14,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Bitloom"));
-    QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationVersion(QStringLiteral("4.02"));
-    // Ties the windows to the installed menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral(BITLOOM_APP_ID));
-    QApplication::setWindowIcon(ProgramIcon());
+    Program::PrepareApplication();
 
     const StartRequest start = ReadCommandLine(QApplication::arguments());
     if (start.exitCode)
