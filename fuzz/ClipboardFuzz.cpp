@@ -47,11 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* const formats[] = {nullptr, "PNG", "BMP"};
     const char* format = formats[input.ConsumeIntegralInRange<std::size_t>(0, 2)];
 
-    // Copy: the whole preview, drawn on the window's face colour.
+    // Copy: the whole preview, drawn on the window's face colour, as the
+    // program shows it; it must be the exact preview.
+    const bitloom::DecodeInput decode{state.ColorMode, state.RowBits, state.PictureBits, state.RowCount, window};
     auto preview = std::make_unique<bitloom::Preview>();
-    bitloom::DecodePreview({state.ColorMode, state.RowBits, state.PictureBits, state.RowCount, window}, 0xF0F0F0,
-                           *preview);
-    const QImage copied = bitloom::ToImage(*preview);
+    bitloom::DecodePreview(decode, 0xF0F0F0, *preview);
+    const QImage copied = bitloom::PreviewImage(decode, 0xF0F0F0);
+    for (int y = 0; y < bitloom::PreviewHeight; ++y)
+        for (int x = 0; x < bitloom::PreviewWidth; ++x)
+            FUZZ_CHECK(copied.pixel(x, y) == bitloom::ToQRgb(preview->At(x, y)));
 
     // Paste: the picture as it comes back, read colour by colour.
     const QImage pasted = Through(copied, format).convertToFormat(QImage::Format_ARGB32);

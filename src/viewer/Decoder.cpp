@@ -3,6 +3,7 @@
 #include "platform/IntConv.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bitloom {
 namespace {
@@ -24,7 +25,7 @@ private:
 };
 
 // Mode 1: one bit a pixel; the row wraps when the column reaches RowBits.
-void DecodeMono(const DecodeInput& in, std::int64_t totalBits, CanvasView out)
+void DecodeMono(const DecodeInput& in, std::int64_t totalBits, const DecodeColours& colours, CanvasView out)
 {
     const BitReader bits(in.window);
     const std::int64_t wrap = in.rowBits;
@@ -43,9 +44,9 @@ void DecodeMono(const DecodeInput& in, std::int64_t totalBits, CanvasView out)
             if (i >= totalBits)
                 return;
         }
-        ColourValue colour = bits.Bit(i) ? Black : White;
+        ColourValue colour = colours.mono[bits.Bit(i) ? 1 : 0];
         if (col >= in.pictureBits)
-            colour = MarginColour;
+            colour = colours.margin;
         out.Set(col, row, colour);
         ++col;
         if (col == wrap) {
@@ -59,7 +60,7 @@ void DecodeMono(const DecodeInput& in, std::int64_t totalBits, CanvasView out)
 // The pair counter restarts with every byte, and eight bits make whole pairs,
 // so a pixel always starts at an even bit. The row test follows every bit.
 void DecodeTwoBit(const DecodeInput& in, std::int64_t totalBits, const std::array<ColourValue, 4>& palette,
-                  std::int64_t marginFrom, CanvasView out)
+                  ColourValue margin, std::int64_t marginFrom, CanvasView out)
 {
     const BitReader bits(in.window);
     const std::int64_t wrap = static_cast<std::uint32_t>(in.rowBits) >> 1;
@@ -82,7 +83,7 @@ void DecodeTwoBit(const DecodeInput& in, std::int64_t totalBits, const std::arra
             hi = bits.Bit(i) ? 2u : 0u;
         } else {
             const unsigned index = hi + (bits.Bit(i) ? 1u : 0u);
-            out.Set(col, row, col < marginFrom ? palette[index] : MarginColour);
+            out.Set(col, row, col < marginFrom ? palette[index] : margin);
             ++col;
         }
         if (col == wrap) {
@@ -90,6 +91,61 @@ void DecodeTwoBit(const DecodeInput& in, std::int64_t totalBits, const std::arra
             ++row;
         }
     }
+}
+
+// The same pixels as the walks above for rows of at least one pixel, read
+// straight from their place in the bit stream: pixel (r, c) starts at bit
+// (r * wrap + c) * BitsPerPixel and shows when that bit lies before totalBits.
+// Columns from colourLimit on are margin. A step through a dump draws the
+// preview this way, so the inner loops test nothing.
+template <int BitsPerPixel>
+void DecodeRows(const DecodeInput& in, std::int64_t totalBits, std::int64_t wrap,
+                const std::array<ColourValue, 1u << BitsPerPixel>& palette, ColourValue margin,
+                std::int64_t colourLimit, CanvasView out)
+{
+    constexpr unsigned Mask = (1u << BitsPerPixel) - 1;
+    constexpr int PerByte = 8 / BitsPerPixel;
+    // The pixels of every byte value, for rows that start on a byte.
+    std::array<std::array<ColourValue, PerByte>, 256> pixelsOf;
+    for (unsigned b = 0; b < 256; ++b)
+        for (int k = 0; k < PerByte; ++k)
+            pixelsOf[b][static_cast<std::size_t>(k)] = palette[(b >> (8 - BitsPerPixel * (k + 1))) & Mask];
+    const auto ceilDiv = [](std::int64_t bits) { return bits <= 0 ? 0 : (bits + BitsPerPixel - 1) / BitsPerPixel; };
+    const std::int64_t rows = in.rowCount >= 0 ? std::min<std::int64_t>(in.rowCount, out.height) : out.height;
+    const std::int64_t columns = std::min<std::int64_t>(wrap, out.width);
+    const std::uint8_t* const bytes = in.window.data();
+    const auto windowBits = static_cast<std::int64_t>(in.window.size()) * 8;
+    for (std::int64_t r = 0; r < rows; ++r) {
+        const std::int64_t start = r * wrap * BitsPerPixel;
+        const std::int64_t shown = std::min(columns, ceilDiv(totalBits - start));
+        const std::int64_t coloured = std::clamp<std::int64_t>(colourLimit, 0, shown);
+        const std::int64_t read = std::min(coloured, ceilDiv(windowBits - start)); // bits past the window read as 0
+        ColourValue* const line = out.pixels.data() + r * out.width;
+        std::int64_t c = 0;
+        if ((start & 7) == 0) {
+            const std::uint8_t* from = bytes + (start >> 3);
+            for (; c + PerByte <= read; c += PerByte, ++from)
+                std::memcpy(line + c, pixelsOf[*from].data(), sizeof pixelsOf[0]);
+        }
+        for (std::int64_t bit = start + c * BitsPerPixel; c < read; ++c, bit += BitsPerPixel) {
+            const unsigned shift = 8 - BitsPerPixel - static_cast<unsigned>(bit & 7);
+            line[c] = palette[(bytes[bit >> 3] >> shift) & Mask];
+        }
+        std::fill(line + read, line + coloured, palette[0]);
+        std::fill(line + coloured, line + shown, margin);
+        if (shown < columns)
+            return;
+    }
+}
+
+void DecodeTwoBitOf(const DecodeInput& in, std::int64_t totalBits, const std::array<ColourValue, 4>& palette,
+                    ColourValue margin, std::int64_t marginFrom, CanvasView out)
+{
+    const std::int64_t wrap = static_cast<std::uint32_t>(in.rowBits) >> 1;
+    if (wrap < 1)
+        DecodeTwoBit(in, totalBits, palette, margin, marginFrom, out);
+    else
+        DecodeRows<2>(in, totalBits, wrap, palette, margin, marginFrom, out);
 }
 
 } // namespace
@@ -115,22 +171,31 @@ Canvas DecodePicture(const PictureLayout& layout, std::span<const std::uint8_t> 
     return canvas;
 }
 
-void DecodeInto(const DecodeInput& in, CanvasView canvas)
+void DecodeInto(const DecodeInput& in, CanvasView canvas, const DecodeColours& colours)
 {
     const std::int32_t nbytes = Wrap32(static_cast<std::int64_t>(in.rowBits) * in.rowCount) / 8 + 1;
     if (nbytes <= 0)
         return;
     const std::int64_t totalBits = static_cast<std::int64_t>(nbytes) * 8;
+    // Rows narrower than a pixel never wrap, or wrap at every bit: only the
+    // walk knows what they show.
     switch (in.colorMode) {
-    case Mono: DecodeMono(in, totalBits, canvas); break;
+    case Mono:
+        if (in.rowBits < 1) {
+            DecodeMono(in, totalBits, colours, canvas);
+            break;
+        }
+        DecodeRows<1>(in, totalBits, in.rowBits, colours.mono, colours.margin, in.pictureBits, canvas);
+        break;
     case FourColours:
         // The four-colour margin starts at the picture width in pixels...
-        DecodeTwoBit(in, totalBits, FourColourPalette, static_cast<std::uint32_t>(in.pictureBits) >> 1, canvas);
+        DecodeTwoBitOf(in, totalBits, colours.fourColours, colours.margin,
+                       static_cast<std::uint32_t>(in.pictureBits) >> 1, canvas);
         break;
     case GreyScale:
         // ...the grey-scale one at PictureBits itself, twice as far: catalogues
         // were made against this, so it stays.
-        DecodeTwoBit(in, totalBits, GreyPalette, in.pictureBits, canvas);
+        DecodeTwoBitOf(in, totalBits, colours.grey, colours.margin, in.pictureBits, canvas);
         break;
     default: break;
     }

@@ -72,10 +72,35 @@ struct DecodeInput {
     std::span<const std::uint8_t> window; // bytes past its end read as 0
 };
 
+// The colours a decode draws with: the program's exact colour values, or the
+// same colours in the pixel format of whatever the canvas lies over.
+struct DecodeColours {
+    std::array<ColourValue, 2> mono{White, Black}; // a bit of 0, of 1
+    std::array<ColourValue, 4> fourColours = FourColourPalette;
+    std::array<ColourValue, 4> grey = GreyPalette;
+    ColourValue margin = MarginColour;
+
+    // Every colour passed through convert, which maps a ColourValue to the
+    // canvas's own format.
+    template <typename Convert>
+    static constexpr DecodeColours Through(Convert convert)
+    {
+        DecodeColours colours;
+        for (ColourValue& c : colours.mono)
+            c = convert(c);
+        for (ColourValue& c : colours.fourColours)
+            c = convert(c);
+        for (ColourValue& c : colours.grey)
+            c = convert(c);
+        colours.margin = convert(colours.margin);
+        return colours;
+    }
+};
+
 // Draws the window's bits in the given colour mode onto the canvas, over what
 // it holds. Only what the canvas can show is walked; the pixels are those of a
 // walk over every bit of the window.
-void DecodeInto(const DecodeInput& input, CanvasView canvas);
+void DecodeInto(const DecodeInput& input, CanvasView canvas, const DecodeColours& colours = {});
 
 // The picture alone, X x Y pixels, drawn from its bytes exactly as the preview
 // draws them: the palettes, the margin beyond the picture width, the grey-scale

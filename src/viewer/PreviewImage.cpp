@@ -2,10 +2,13 @@
 
 namespace bitloom {
 
-QRgb ToQRgb(ColourValue colour)
-{
-    return qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour));
-}
+namespace {
+
+// The program's colours as Qt keeps them, so that the decoder draws straight
+// into the image's own pixels.
+constexpr DecodeColours QtColours = DecodeColours::Through(ToQRgb);
+
+} // namespace
 
 ColourValue FromQRgb(QRgb rgb)
 {
@@ -13,14 +16,15 @@ ColourValue FromQRgb(QRgb rgb)
                       static_cast<std::uint8_t>(qBlue(rgb)));
 }
 
-QImage ToImage(const Preview& preview)
+QImage PreviewImage(const DecodeInput& input, ColourValue background)
 {
     QImage image(PreviewWidth, PreviewHeight, QImage::Format_RGB32);
-    for (int y = 0; y < PreviewHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < PreviewWidth; ++x)
-            line[x] = ToQRgb(preview.At(x, y));
-    }
+    image.fill(ToQRgb(background));
+    static_assert(sizeof(QRgb) == sizeof(ColourValue));
+    // 128 pixels of 32 bits make lines without padding: one canvas of rows.
+    const std::span pixels(reinterpret_cast<ColourValue*>(image.bits()),
+                           static_cast<std::size_t>(image.sizeInBytes()) / sizeof(QRgb));
+    DecodeInto(input, {PreviewWidth, PreviewHeight, pixels}, QtColours);
     return image;
 }
 

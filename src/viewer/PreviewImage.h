@@ -7,9 +7,14 @@
 namespace bitloom {
 
 // The one place where colour values (0x00BBGGRR) meet Qt's colours.
-QRgb ToQRgb(ColourValue colour);
+constexpr QRgb ToQRgb(ColourValue colour)
+{
+    return 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
+}
 ColourValue FromQRgb(QRgb rgb);
 
-QImage ToImage(const Preview& preview);
+// The preview as an image: the background, and the window drawn over it as
+// DecodePreview draws it.
+QImage PreviewImage(const DecodeInput& input, ColourValue background);
 
 } // namespace bitloom

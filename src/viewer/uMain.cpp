@@ -228,7 +228,7 @@ void TForm1::OpenFlash(const QString& chosen)
         button->setEnabled(true);
 
     state_.BaseOffset = 0;
-    ui->Panel4->clear();
+    ClearHint();
     ui->Edit1->setText(QStringLiteral("000"));
     ui->Edit2->setText(QStringLiteral("000"));
     ui->Edit3->setText(QStringLiteral("000"));
@@ -287,9 +287,8 @@ void TForm1::ApplySizes()
 void TForm1::RedrawPreview()
 {
     const ColourValue background = FromQRgb(palette().color(QPalette::Button).rgb());
-    DecodePreview({state_.ColorMode, state_.RowBits, state_.PictureBits, state_.RowCount, state_.WindowBuffer},
-                  background, preview_);
-    const QImage image = ToImage(preview_);
+    const QImage image = PreviewImage(
+        {state_.ColorMode, state_.RowBits, state_.PictureBits, state_.RowCount, state_.WindowBuffer}, background);
     ui->PaintBox1->SetPicture(image);
     ui->Image1->SetPicture(image);
     ui->Image1->resize(3 * PreviewWidth, 3 * PreviewHeight);
@@ -312,9 +311,17 @@ void TForm1::SyncPictureWidth()
     }
 }
 
+void TForm1::ClearHint()
+{
+    // Clearing the empty label would still repaint it, and the group box
+    // beneath it, at every step of a scan.
+    if (!ui->Panel4->text().isEmpty())
+        ui->Panel4->clear();
+}
+
 void TForm1::StepBy(bitloom::Step step)
 {
-    ui->Panel4->clear();
+    ClearHint();
     state_.StepOffset = Wrap32(state_.StepOffset + StepAmount(state_, step));
     LoadWindow(state_.StepOffset);
     SyncPictureWidth();
@@ -355,7 +362,7 @@ void TForm1::Button6Click()
 
 void TForm1::N00000001Click()
 {
-    ui->Panel4->clear();
+    ClearHint();
     state_.BaseOffset = StrToInt("000000");
     state_.StepOffset = 0;
     LoadWindow(0);
@@ -364,7 +371,7 @@ void TForm1::N00000001Click()
 
 void TForm1::N13Click()
 {
-    ui->Panel4->clear();
+    ClearHint();
     TForm2& dialog = *windows_.addr;
     dialog.setWindowTitle(TForm2::RequestCaption);
     if (dialog.EntryText().isEmpty())

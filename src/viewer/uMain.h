@@ -96,6 +96,7 @@ private:
     // Navigation.
     void ShowColorMode();
     void SyncPictureWidth();
+    void ClearHint();
     void Button2Click();
     void Button3Click();
     void Button4Click();
@@ -154,7 +155,6 @@ private:
     Windows windows_;
     bitloom::ViewState state_;
     bitloom::ScanSettings scan_;
-    bitloom::Preview preview_;
     bitloom::Timer timer1_;
     QMenu* popupMenu1_ = nullptr;
     QAction* n5aa_ = nullptr;

@@ -91,7 +91,7 @@ private:
 void TForm1::Button9Click()
 {
     // The whole preview, background and margin included, not only the picture.
-    const QImage picture = ToImage(preview_);
+    const QImage picture = ui->PaintBox1->Picture();
     ui->Image2->SetPicture(picture);
     QGuiApplication::clipboard()->setImage(picture);
 }
