@@ -3,8 +3,11 @@
 #include "viewer/Palette.h"
 #include "viewer/PreviewImage.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 using namespace bitloom;
 
@@ -84,10 +87,40 @@ QImage ProgramIconImage(int size)
     return image;
 }
 
+namespace {
+
+// The program's icon drawn at the size it is asked for, when it is asked for:
+// a window under a desktop asks for a few sizes once, and one that is never
+// shown asks for none.
+class ProgramIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->drawImage(rect, ProgramIconImage(std::min(rect.width(), rect.height())));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return QPixmap::fromImage(ProgramIconImage(std::min(size.width(), size.height())));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int size : ProgramIconSizes)
+            sizes.append({size, size});
+        return sizes;
+    }
+    QString key() const override { return QStringLiteral("ProgramIconEngine"); }
+    QIconEngine* clone() const override { return new ProgramIconEngine; }
+};
+
+} // namespace
+
 QIcon ProgramIcon()
 {
-    QIcon icon;
-    for (int size : ProgramIconSizes)
-        icon.addPixmap(QPixmap::fromImage(ProgramIconImage(size)));
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }

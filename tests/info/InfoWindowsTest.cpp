@@ -37,8 +37,7 @@ TEST_F(InfoMenuTest, EachEntryShowsItsWindowModallyWithTheSameTextEveryTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->windowTitle().toStdString());
-        const QString text = c.text->toPlainText();
-        EXPECT_FALSE(text.isEmpty());
+        QString text;
         for (int showing = 0; showing < 2; ++showing) {
             QWidget* shown = nullptr;
             QTimer::singleShot(0, [&] {
@@ -49,6 +48,9 @@ TEST_F(InfoMenuTest, EachEntryShowsItsWindowModallyWithTheSameTextEveryTime)
             c.entry->trigger();
             EXPECT_EQ(shown, c.window);
             EXPECT_FALSE(c.window->isVisible());
+            if (showing == 0)
+                text = c.text->toPlainText();
+            EXPECT_FALSE(text.isEmpty());
             EXPECT_EQ(c.text->toPlainText(), text);
         }
     }
@@ -94,11 +96,12 @@ TEST_F(InfoWindowsTest, ShowTheirTextsReadOnlyOnTheMarginOrange)
         EXPECT_EQ(c.box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(c.box->palette().color(QPalette::Base), Margin);
         EXPECT_TRUE(c.box->isReadOnly());
-        const QString text = c.box->toPlainText();
-        EXPECT_TRUE(text.startsWith(c.firstLine)) << text.left(40).toStdString();
+        EXPECT_TRUE(c.box->toPlainText().isEmpty()) << "the text waits until the window is first shown";
 
         c.window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+        const QString text = c.box->toPlainText();
+        EXPECT_TRUE(text.startsWith(c.firstLine)) << text.left(40).toStdString();
         c.box->setFocus();
         clipboard->setText("pasted");
         QTest::keyClicks(c.box, "typed");
@@ -120,6 +123,8 @@ TEST_F(InfoWindowsTest, ShowTheirTextsReadOnlyOnTheMarginOrange)
 
 TEST_F(InfoWindowsTest, HistoryListsTheVersionsNewestFirstEachWithItsChanges)
 {
+    history.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&history));
     const QStringList lines = history.Form().RichEdit1->toPlainText().split('\n');
     const QRegularExpression heading(QStringLiteral("^v (\\d)\\.(\\d\\d)$"));
     QStringList versions;
