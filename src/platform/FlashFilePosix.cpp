@@ -31,6 +31,9 @@ constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
     Fail(err, path);
 }
 
+// How much of the dump one in-kernel copy takes on.
+constexpr std::size_t CopyPiece = std::size_t{16} << 20;
+
 // The fallback copy for file systems without an in-kernel copy.
 std::int64_t CopyByBlocks(int from, int to, const std::filesystem::path& source, const std::filesystem::path& target)
 {
@@ -57,8 +60,12 @@ std::int64_t CopyContent(int from, int to, const std::filesystem::path& source, 
 {
     std::int64_t total = 0;
     for (;;) {
-        const ssize_t put = ::copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
+        const ssize_t put = ::copy_file_range(from, nullptr, to, nullptr, CopyPiece, 0);
         if (put > 0) {
+            // The copy is synced to the disk before it takes the target's name;
+            // starting to write each piece now lets the disk work while the
+            // rest is copied, rather than all of it at the end.
+            (void)::sync_file_range(to, total, put, SYNC_FILE_RANGE_WRITE);
             total += put;
             continue;
         }
