@@ -88,6 +88,15 @@ inline void WriteNoise(const std::filesystem::path& file, std::size_t size)
         throw std::runtime_error("cannot write " + file.string());
 }
 
+// Picture n of a catalogue folder, with its Hint.
+inline void WriteCatalogueFile(const std::filesystem::path& folder, int n, const std::string& hint)
+{
+    const std::string name = (n % 3 == 0 ? "Логотип " : n % 3 == 1 ? "icon " : "Заставка ") + std::to_string(n);
+    std::ofstream out(folder / (name + ".txt"), std::ios::binary | std::ios::trunc);
+    out << bitloom::Utf8ToCp1251("[values]\r\nHint=" + hint +
+                                 "\r\nWidth=64\r\nWidthImage=60\r\nHeight=32\r\nOffs=0x0B5626\r\nBppc=2\r\n");
+}
+
 // A catalogue folder of n description files as users keep them: names and
 // Hints in Russian, in no particular order on disk, ten sections beside.
 inline void WriteCatalogue(const std::filesystem::path& folder, int pictures)
@@ -100,12 +109,8 @@ inline void WriteCatalogue(const std::filesystem::path& folder, int pictures)
     for (int i = 0; i < pictures; ++i)
         numbers[static_cast<std::size_t>(i)] = i;
     std::shuffle(numbers.begin(), numbers.end(), random);
-    for (int n : numbers) {
-        const std::string name = (n % 3 == 0 ? "Логотип " : n % 3 == 1 ? "icon " : "Заставка ") + std::to_string(n);
-        std::ofstream out(folder / (name + ".txt"), std::ios::binary);
-        out << bitloom::Utf8ToCp1251("[values]\r\nHint=Картинка " + std::to_string(n) +
-                                     "\r\nWidth=64\r\nWidthImage=60\r\nHeight=32\r\nOffs=0x0B5626\r\nBppc=2\r\n");
-    }
+    for (int n : numbers)
+        WriteCatalogueFile(folder, n, "Картинка " + std::to_string(n));
 }
 
 // Runs the event loop until done() holds; false after timeoutMs without it.

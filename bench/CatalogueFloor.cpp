@@ -37,11 +37,17 @@ const std::filesystem::path& StartFolderOf(int pictures)
     bench::UntilPainted(painted);
 }
 
-// Opens the menu, until it is painted, and closes it again.
-void Open(benchmark::State& run, QMenu& menu)
+// Opens the menu, until it is painted, and closes it again; before each
+// opening, untimed, whatever the benchmark does to the folder.
+template <typename Before>
+void Open(benchmark::State& run, QMenu& menu, Before before)
 {
     bench::PaintCounter painted(menu);
+    OpenOnce(menu, painted); // the first opening: fonts, glyphs and the page cache
+    menu.hide();
+    QApplication::processEvents();
     for (auto _ : run) {
+        before();
         QElapsedTimer clock;
         clock.start();
         OpenOnce(menu, painted);
@@ -52,15 +58,38 @@ void Open(benchmark::State& run, QMenu& menu)
     run.counters["entries"] = static_cast<double>(menu.actions().size());
 }
 
-void CatalogueBitloom(benchmark::State& run)
+void Open(benchmark::State& run, QMenu& menu)
 {
-    const std::filesystem::path& start = StartFolderOf(static_cast<int>(run.range(0)));
+    Open(run, menu, [] {});
+}
+
+void OpenInTheProgram(benchmark::State& run, bool changeEachTime)
+{
+    const int pictures = static_cast<int>(run.range(0));
+    const std::filesystem::path& start = StartFolderOf(pictures);
     bench::RunningProgram program(start, start / "dump.bin");
-    Open(run, bench::Find<QMenu>(program.Form(), "N8"));
+    int changes = 0;
+    Open(run, bench::Find<QMenu>(program.Form(), "N8"), [&] {
+        if (changeEachTime) // one picture's Hint edited, so the whole level is made anew
+            bench::WriteCatalogueFile(start / "menu", pictures / 2, "Правка " + std::to_string(++changes));
+    });
     if (program.Errors() != 0)
         run.SkipWithError("the menu showed an error box");
 }
+
+// The level opened again as it was.
+void CatalogueBitloom(benchmark::State& run)
+{
+    OpenInTheProgram(run, false);
+}
 BENCHMARK(CatalogueBitloom)->Arg(500)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The level opened after one of its files changed.
+void CatalogueBitloomChanged(benchmark::State& run)
+{
+    OpenInTheProgram(run, true);
+}
+BENCHMARK(CatalogueBitloomChanged)->Arg(500)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void CatalogueFloor(benchmark::State& run)
 {
@@ -78,13 +107,19 @@ void CatalogueFloor(benchmark::State& run)
 }
 BENCHMARK(CatalogueFloor)->Arg(500)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-const bool added =
-    bench::AddFigure({"opening a catalogue level of 500 pictures", "CatalogueBitloom/500", "CatalogueFloor/500", "",
-                      "ms", 1.0, false}) &&
-    bench::AddFigure({"opening a catalogue level of 5,000 pictures", "CatalogueBitloom/5000", "CatalogueFloor/5000", "",
-                      "ms", 1.0, false}) &&
-    bench::AddFigure({"opening a catalogue level of 20,000 pictures", "CatalogueBitloom/20000", "CatalogueFloor/20000",
-                      "", "ms", 1.0, false}) &&
-    bench::AddFigure({"opening a catalogue level of 5,000 pictures", "CatalogueBitloom/5000", "", "", "ms", 80, false});
+const bool added = bench::AddFigure({"opening a catalogue level of 500 pictures again", "CatalogueBitloom/500",
+                                     "CatalogueFloor/500", "", "ms", 1.0, false}) &&
+                   bench::AddFigure({"opening a catalogue level of 5,000 pictures again", "CatalogueBitloom/5000",
+                                     "CatalogueFloor/5000", "", "ms", 1.0, false}) &&
+                   bench::AddFigure({"opening a catalogue level of 20,000 pictures again", "CatalogueBitloom/20000",
+                                     "CatalogueFloor/20000", "", "ms", 1.0, false}) &&
+                   bench::AddFigure({"opening a catalogue level of 500 pictures, one changed",
+                                     "CatalogueBitloomChanged/500", "CatalogueFloor/500", "", "ms", 1.0, false}) &&
+                   bench::AddFigure({"opening a catalogue level of 5,000 pictures, one changed",
+                                     "CatalogueBitloomChanged/5000", "CatalogueFloor/5000", "", "ms", 1.0, false}) &&
+                   bench::AddFigure({"opening a catalogue level of 20,000 pictures, one changed",
+                                     "CatalogueBitloomChanged/20000", "CatalogueFloor/20000", "", "ms", 1.0, false}) &&
+                   bench::AddFigure({"opening a catalogue level of 5,000 pictures, one changed",
+                                     "CatalogueBitloomChanged/5000", "", "", "ms", 80, false});
 
 } // namespace

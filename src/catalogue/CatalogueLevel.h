@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +41,39 @@ inline constexpr std::string_view SeparatorMarker = "FFF--------FFF";
 // (GoesBefore), so equal names stand newest-listed first. Each position is
 // found by halving, not by walking the whole group.
 std::vector<LevelEntry> BuildLevel(const std::filesystem::path& folder, bool simple, const Collation& collation);
+
+// BuildLevel for a menu that opens its levels again and again. It remembers
+// the last few folders it built levels of: a file whose stamp has not changed
+// keeps its caption without being read, and the same names listed in the same
+// order keep their order without being sorted. Where the system gives no
+// stamps, every file is read each time.
+class LevelCache final {
+public:
+    explicit LevelCache(const Collation& collation);
+    ~LevelCache();
+    LevelCache(const LevelCache&) = delete;
+    LevelCache& operator=(const LevelCache&) = delete;
+
+    struct Level {
+        std::vector<LevelEntry> entries;
+        // Of all the level is built from: the folder and simple, and each listed
+        // entry's name and kind, with the stamp of each file. Sections count by
+        // name alone, as their contents are levels of their own. Nothing where a
+        // stamp cannot be had.
+        std::optional<std::uint64_t> digest;
+    };
+
+    // The level of folder, as BuildLevel gives it, and its digest. When the
+    // digest is shown, the digest of a level already on screen, the entries
+    // are left out: that level is the same.
+    Level Build(const std::filesystem::path& folder, bool simple, std::optional<std::uint64_t> shown = std::nullopt);
+
+private:
+    static constexpr std::size_t RememberedFolders = 4;
+    struct Remembered;
+
+    const Collation& collation_;
+    std::vector<Remembered> recent_; // the newest first
+};
 
 } // namespace bitloom

@@ -2,6 +2,9 @@
 
 #include "catalogue/CatalogueLevel.h"
 
+#include <cstdint>
+#include <optional>
+
 using bitloom::LevelEntry;
 
 namespace {
@@ -15,12 +18,86 @@ const QString Placeholder = QStringLiteral("-");
 
 // The entries of one rebuild, other than sections, belong to one holder
 // object, so that a level of thousands goes at once when it is rebuilt: an
-// object removed by itself would search its parent's list of children.
-const QString LevelHolder = QStringLiteral("FavoritesMenuLevel");
+// object removed by itself would search its parent's list of children. The
+// holder keeps the digest of the folder the entries were built from.
+class LevelHolder final : public QObject {
+public:
+    LevelHolder(QMenu* menu, std::optional<std::uint64_t> digest, std::uint64_t settings)
+        : QObject(menu), digest_(digest), settings_(settings)
+    {
+        setObjectName(Name);
+    }
+    // The digest of the level shown, when the entries were made as they would
+    // be made now.
+    std::optional<std::uint64_t> DigestFor(std::uint64_t settings) const
+    {
+        return settings == settings_ ? digest_ : std::nullopt;
+    }
+    void SetDigest(std::optional<std::uint64_t> digest) { digest_ = digest; }
+
+    static constexpr QLatin1String Name{"FavoritesMenuLevel"};
+
+private:
+    std::optional<std::uint64_t> digest_;
+    std::uint64_t settings_;
+};
 
 bool IsLevelHolderOf(const QObject* holder, const QMenu* menu)
 {
-    return holder != nullptr && holder->parent() == menu && holder->objectName() == LevelHolder;
+    return holder != nullptr && holder->parent() == menu && holder->objectName() == LevelHolder::Name;
+}
+
+// The holder of the entries the menu shows now, if any.
+LevelHolder* HolderIn(const QMenu* menu)
+{
+    for (QObject* child : menu->children())
+        if (IsLevelHolderOf(child, menu))
+            return static_cast<LevelHolder*>(child);
+    return nullptr;
+}
+
+int ImageOf(LevelEntry::Role role)
+{
+    switch (role) {
+    case LevelEntry::Role::Quick: return TFavoritesMenu::ImageQuick;
+    case LevelEntry::Role::Edit: return TFavoritesMenu::ImageAdd;
+    case LevelEntry::Role::Folder: return TFavoritesMenu::ImageFolder;
+    case LevelEntry::Role::Separator:
+    case LevelEntry::Role::Picture: break;
+    }
+    return TFavoritesMenu::ImageUrl;
+}
+
+int KindOf(LevelEntry::Role role)
+{
+    switch (role) {
+    case LevelEntry::Role::Folder: return KindFolder;
+    case LevelEntry::Role::Picture: return KindPicture;
+    case LevelEntry::Role::Quick:
+    case LevelEntry::Role::Edit:
+    case LevelEntry::Role::Separator: break;
+    }
+    return KindSpecial;
+}
+
+// Whether the entries on show stand one by one for those of the level: the
+// same kinds of entry for the same paths, in the same places. Then only the
+// pictures' captions may differ.
+bool SameShape(const QList<QAction*>& shown, const std::vector<LevelEntry>& level)
+{
+    if (shown.size() != static_cast<qsizetype>(level.size()))
+        return false;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        const TMenuItem item(shown[static_cast<qsizetype>(i)]);
+        const LevelEntry& entry = level[i];
+        if (item.Tag() != KindOf(entry.role) || item.Hint() != entry.path)
+            return false;
+        if (entry.role != LevelEntry::Role::Picture &&
+            (item.ImageIndex() != ImageOf(entry.role) ||
+             item.Action()->isSeparator() != (entry.role == LevelEntry::Role::Separator)))
+            return false;
+    }
+    return true;
 }
 
 // Takes the entries out of the menu for good, sections with their sub-menus.
@@ -45,7 +122,10 @@ void RemoveEntries(QMenu* menu, const QList<QAction*>& entries)
 
 } // namespace
 
-TFavoritesMenu::TFavoritesMenu(QObject* owner) : QObject(owner), collation_(bitloom::Collation::ForUserLocale()) {}
+TFavoritesMenu::TFavoritesMenu(QObject* owner)
+    : QObject(owner), collation_(bitloom::Collation::ForUserLocale()), levels_(collation_)
+{
+}
 
 void TFavoritesMenu::SetMenuItem(TMenuItem item)
 {
@@ -69,18 +149,36 @@ void TFavoritesMenu::RebuildMenu()
     QMenu* menu = menuItem_.SubMenu();
     if (menu == nullptr || menu->actions().isEmpty())
         return; // nothing to keep the entries in: never asked for by the program
+    // A folder as it was when the entries on show were made, with the same
+    // images and handlers, needs them made no more.
+    LevelHolder* shown = HolderIn(menu);
+    const std::optional<std::uint64_t> shownDigest = shown != nullptr ? shown->DigestFor(settings_) : std::nullopt;
+    bitloom::LevelCache::Level level = levels_.Build(initialDir_, simple_, shownDigest);
+    if (level.digest && level.digest == shownDigest)
+        return;
+
     QList<QAction*> old = menu->actions();
     QAction* placeholder = old.takeLast();
-    RemoveEntries(menu, old);
-
-    const std::vector<LevelEntry> level = bitloom::BuildLevel(initialDir_, simple_, collation_);
-    if (level.empty())
+    // A Hint changed in a level of thousands: those entries are given their
+    // new captions, and nothing else is made again.
+    if (shownDigest && !level.entries.empty() && SameShape(old, level.entries)) {
+        for (std::size_t i = 0; i < level.entries.size(); ++i) {
+            const LevelEntry& entry = level.entries[i];
+            TMenuItem item(old[static_cast<qsizetype>(i)]);
+            const QString caption = QString::fromStdString(entry.caption);
+            if (entry.role == LevelEntry::Role::Picture && item.Caption() != caption)
+                item.Set(caption, entry.path, KindPicture, ImageUrl, Image(ImageUrl));
+        }
+        shown->SetDigest(level.digest);
         return;
-    auto* holder = new QObject(menu);
-    holder->setObjectName(LevelHolder);
+    }
+    RemoveEntries(menu, old);
+    if (level.entries.empty())
+        return;
+    auto* holder = new LevelHolder(menu, level.digest, settings_);
     QList<QAction*> made;
-    made.reserve(static_cast<qsizetype>(level.size()));
-    for (const LevelEntry& entry : level)
+    made.reserve(static_cast<qsizetype>(level.entries.size()));
+    for (const LevelEntry& entry : level.entries)
         made.append(MakeEntry(menu, holder, entry));
     menu->insertActions(placeholder, made);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueLevel.h"
 #include "catalogue/MenuItem.h"
 #include "platform/Collation.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QObject>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -45,12 +47,20 @@ public:
     void SetSimple(bool simple) { simple_ = simple; }
 
     // The image list the indexes refer to: the host menu's.
-    void SetImages(const QList<QIcon>& images) { images_ = images; }
+    void SetImages(const QList<QIcon>& images)
+    {
+        images_ = images;
+        ++settings_;
+    }
 
     void SetOnUrlClick(TUrlNotifyEvent handler) { onUrlClick_ = std::move(handler); }
     void SetOnUrlClickQuick(TUrlNotifyEvent handler) { onUrlClickQuick_ = std::move(handler); }
     // Becomes the opening handler of every section entry made from now on.
-    void SetOnRefresh(TNotifyEvent handler) { onRefresh_ = std::move(handler); }
+    void SetOnRefresh(TNotifyEvent handler)
+    {
+        onRefresh_ = std::move(handler);
+        ++settings_;
+    }
 
     // Removes every entry of MenuItem but the last, then lists InitialDir into it.
     void RebuildMenu();
@@ -72,6 +82,8 @@ private:
     TUrlNotifyEvent onUrlClick_;
     TUrlNotifyEvent onUrlClickQuick_;
     TNotifyEvent onRefresh_;
+    std::uint64_t settings_ = 0; // changes with the images and the refresh handler, which entries take when made
     // The user's locale is fixed for the run: one collator serves every level.
     bitloom::Collation collation_;
+    bitloom::LevelCache levels_; // after the collation it sorts with
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,20 @@ struct FolderEntry {
     std::string Name; // the file system's own name, not decoded
     bool IsFolder = false;
     bool Archive = false; // set on every file; folders never carry it
+
+    bool operator==(const FolderEntry&) const = default;
+};
+
+// What marks one state of a file: any change to its content, to what its name
+// stands for or to its attributes gives another stamp.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    std::int64_t changed = 0;  // nanoseconds; a time nobody can set back
+
+    bool operator==(const FileStamp&) const = default;
 };
 
 // A folder held open while it is listed and the small files in it are read,
@@ -31,6 +47,10 @@ public:
     // The whole content of the file of that name in the folder; empty when it
     // cannot be opened or read.
     std::string ReadFile(const std::string& name) const;
+
+    // The present stamp of the file of that name, through a link; nothing when
+    // it cannot be had, or where the system keeps no change time.
+    std::optional<FileStamp> Stamp(const std::string& name) const;
 
 private:
     // The system's hold on the folder, which differs by platform.

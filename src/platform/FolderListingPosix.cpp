@@ -100,4 +100,14 @@ std::string FolderReader::ReadFile(const std::string& name) const
     return content;
 }
 
+std::optional<FileStamp> FolderReader::Stamp(const std::string& name) const
+{
+    struct stat info {};
+    if (impl_->folder.Get() < 0 || ::fstatat(impl_->folder.Get(), name.c_str(), &info, 0) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return FileStamp{info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+                     nanoseconds(info.st_ctim)};
+}
+
 } // namespace bitloom

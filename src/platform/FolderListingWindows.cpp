@@ -76,4 +76,11 @@ std::string FolderReader::ReadFile(const std::string& name) const
     return content;
 }
 
+std::optional<FileStamp> FolderReader::Stamp(const std::string&) const
+{
+    // Windows keeps no time of change that its users cannot set back, so a
+    // level is read anew at every opening.
+    return std::nullopt;
+}
+
 } // namespace bitloom

@@ -294,6 +294,70 @@ TEST_F(Level, TenThousandPicturesAllAppearInOrder)
         ASSERT_EQ(level[i + 2].path.filename(), names[i]);
 }
 
+// A menu opens the same levels again and again: what the cache hands out must
+// always be the level as BuildLevel builds it from the folder as it is now.
+TEST_F(Level, ACachedLevelIsAlwaysTheLevelOfTheFolderAsItIsNow)
+{
+    Folder("s");
+    WritePicture(dir / "b.txt", "Bee");
+    WritePicture(dir / "a.txt", "Ay");
+    LevelCache cache(root);
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const LevelCache::Level level = cache.Build(dir.Path(), false);
+        EXPECT_EQ(Layout(level.entries), LayoutOf(dir.Path()));
+        for (std::size_t i = 0; i < level.entries.size(); ++i)
+            EXPECT_EQ(level.entries[i].path, Build(dir.Path())[i].path);
+        return level.digest;
+    };
+    const auto first = same("first");
+    EXPECT_EQ(same("again"), first);
+
+    WritePicture(dir / "a.txt", "Az"); // the same size, written over in place
+    const auto edited = same("a Hint edited");
+    EXPECT_NE(edited, first);
+
+#ifndef _WIN32
+    // Written again with its old time put back: the change time still tells.
+    const auto when = std::filesystem::last_write_time(dir / "b.txt");
+    WritePicture(dir / "b.txt", "Bea");
+    std::filesystem::last_write_time(dir / "b.txt", when);
+    EXPECT_NE(same("a Hint edited, its time put back"), edited);
+#endif
+
+    WritePicture(dir / "c.txt", "Aa");
+    same("a picture added");
+    std::filesystem::rename(dir / "c.txt", dir / "0.txt");
+    same("a picture renamed");
+    std::filesystem::remove(dir / "b.txt");
+    same("a picture removed");
+    Folder("r");
+    same("a section added");
+    WritePicture(dir / std::string(SeparatorMarker), "");
+    same("a marker added");
+    EXPECT_EQ(Layout(cache.Build(dir.Path(), true).entries), LayoutOf(dir.Path(), true)) << "simple";
+    std::filesystem::remove_all(dir.Path());
+    EXPECT_TRUE(cache.Build(dir.Path(), false).entries.empty()) << "gone";
+}
+
+TEST_F(Level, ALevelStillOnShowIsNotBuiltAgain)
+{
+    WritePicture(dir / "a.txt", "Ay");
+    LevelCache cache(root);
+    const LevelCache::Level shown = cache.Build(dir.Path(), false);
+#ifdef _WIN32
+    EXPECT_FALSE(shown.digest) << "no change times here: every opening reads the folder";
+#else
+    ASSERT_TRUE(shown.digest);
+    const LevelCache::Level again = cache.Build(dir.Path(), false, shown.digest);
+    EXPECT_EQ(again.digest, shown.digest);
+    EXPECT_TRUE(again.entries.empty());
+    EXPECT_NE(cache.Build(dir.Path(), true, shown.digest).digest, shown.digest) << "simple differs";
+    WritePicture(dir / "a.txt", "Az");
+    EXPECT_EQ(Layout(cache.Build(dir.Path(), false, shown.digest).entries), "Q | Az");
+#endif
+}
+
 TEST(FolderListing, StartsWithDotAndDotDotForAnExistingFolder)
 {
     TempDir dir;

@@ -117,6 +117,41 @@ TEST_F(FavoritesMenuTest, SectionsFillWhenTheyOpenAndAgainAtEveryOpening)
     CloseMenu(top.get());
 }
 
+TEST_F(FavoritesMenuTest, ALevelOpenedAgainShowsTheFolderAsItIsNow)
+{
+    Folder("Logos");
+    WritePicture(dir / "a.txt", "Ay");
+    WritePicture(dir / "b.txt", "Bee");
+    EXPECT_EQ(OpenAndRead(top.get()), (QStringList{">> В Быстрое", "-", "Logos", "Ay", "Bee"}));
+    QAction* const bee = Entry(top.get(), "Bee");
+    QMenu* const logos = Section(top.get(), "Logos");
+
+    EXPECT_EQ(OpenAndRead(top.get()), (QStringList{">> В Быстрое", "-", "Logos", "Ay", "Bee"}));
+    WritePicture(dir / "a.txt", "Az");
+    EXPECT_EQ(OpenAndRead(top.get()), (QStringList{">> В Быстрое", "-", "Logos", "Az", "Bee"}));
+#ifndef _WIN32
+    // Where the system keeps change times, what did not change stays as it was.
+    EXPECT_EQ(Entry(top.get(), "Bee"), bee);
+    EXPECT_EQ(Section(top.get(), "Logos"), logos);
+#endif
+    WritePicture(dir / "a.txt", "-");
+    EXPECT_EQ(OpenAndRead(top.get()), (QStringList{">> В Быстрое", "-", "Logos", "-", "Bee"})) << "a Hint of a dash";
+    WritePicture(dir / "a.txt", "Ay");
+    EXPECT_EQ(OpenAndRead(top.get()), (QStringList{">> В Быстрое", "-", "Logos", "Ay", "Bee"}));
+    EXPECT_FALSE(Entry(top.get(), "Ay")->isSeparator());
+
+    WritePicture(dir / "c.txt", "Cee");
+    std::filesystem::remove(dir / "b.txt");
+    EXPECT_EQ(OpenAndRead(top.get()), (QStringList{">> В Быстрое", "-", "Logos", "Ay", "Cee"}));
+    std::filesystem::rename(dir / "Logos", dir / "Icons");
+    EXPECT_EQ(OpenAndRead(top.get()), (QStringList{">> В Быстрое", "-", "Icons", "Ay", "Cee"}));
+    menu.SetImages({});
+    OpenMenu(top.get());
+    EXPECT_TRUE(Entry(top.get(), "Ay")->icon().isNull()) << "new images make the entries anew";
+    CloseMenu(top.get());
+    EXPECT_EQ(TMenuItem::Of(top.get()).Count(), 6) << "the placeholder stayed";
+}
+
 TEST_F(FavoritesMenuTest, SimpleMenusStartEveryLevelWithEdit)
 {
     Folder("Logos");
