@@ -1,6 +1,7 @@
 #include "viewer/GroupBox.h"
 
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
@@ -29,8 +30,25 @@ void GroupBox::paintEvent(QPaintEvent* event)
     frame.lineWidth = option.lineWidth;
     frame.midLineWidth = option.midLineWidth;
     frame.rect = frame_;
-    QStylePainter painter(this);
-    painter.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
+    QPainter painter(this);
+    const QRect area = event->region().boundingRect();
+    if (area.width() * area.height() > SmallArea) {
+        style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this);
+        return;
+    }
+    // A small area repainted again and again, as beneath the address label
+    // at every step: its part of the frame is drawn once and kept.
+    if (area != smallArea_ || small_.isNull()) {
+        const qreal ratio = devicePixelRatio();
+        small_ = QPixmap(area.size() * ratio);
+        small_.setDevicePixelRatio(ratio);
+        small_.fill(Qt::transparent);
+        QPainter onSmall(&small_);
+        onSmall.translate(-area.topLeft());
+        style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &onSmall, this);
+        smallArea_ = area;
+    }
+    painter.drawPixmap(area.topLeft(), small_);
 }
 
 void GroupBox::resizeEvent(QResizeEvent* event)
@@ -51,6 +69,7 @@ void GroupBox::Forget()
 {
     title_ = QRect();
     frame_ = QRect();
+    small_ = QPixmap();
 }
 
 } // namespace bitloom
