@@ -96,8 +96,27 @@ bool AddFigure(Figure figure)
 
 } // namespace bench
 
+namespace {
+
+// The offscreen platform says at every window that it cannot raise it or grab
+// the keyboard: nothing a benchmark needs to read.
+QtMessageHandler standardHandler = nullptr;
+
+void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (standardHandler != nullptr)
+        standardHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    standardHandler = qInstallMessageHandler(QuietOffscreen);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 2 && std::string_view(argv[1]).starts_with(bench::StartChildArgument))

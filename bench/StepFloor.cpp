@@ -55,7 +55,7 @@ void StepBitloom(benchmark::State& run)
     if (program.Errors() != 0)
         run.SkipWithError("a step showed an error box");
 }
-BENCHMARK(StepBitloom)->Unit(benchmark::kMillisecond);
+BENCHMARK(StepBitloom)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 void StepFloor(benchmark::State& run)
 {
@@ -72,7 +72,7 @@ void StepFloor(benchmark::State& run)
         OneStepFloor(*label, ++step, painted);
     }
 }
-BENCHMARK(StepFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(StepFloor)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 const bool added = bench::AddFigure(
     {"click on \"X*Y +\" until the picture is painted", "StepBitloom", "StepFloor", "", "ms", 1.25, false});
