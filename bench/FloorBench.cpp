@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -62,6 +63,14 @@ double ValueOf(const benchmark::BenchmarkReporter::Run& run, const std::string& 
     return run.real_accumulated_time / static_cast<double>(run.iterations) * 1e3;
 }
 
+// Three significant digits, never in exponent form.
+std::string Figure3(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, value >= 100 ? "%.0f" : "%.3g", value);
+    return text;
+}
+
 void PrintTable(const TableReporter& reporter)
 {
     std::printf("\n| figure | Bitloom | floor | ratio | goal | met |\n|---|---|---|---|---|---|\n");
@@ -74,15 +83,17 @@ void PrintTable(const TableReporter& reporter)
         const char* sign = figure.atLeast ? ">=" : "<=";
         if (floor == nullptr) {
             const bool met = figure.atLeast ? value >= figure.goal : value <= figure.goal;
-            std::printf("| %s | %.3g %s | | | %s %.3g %s | %s |\n", figure.title.c_str(), value, figure.unit.c_str(),
-                        sign, figure.goal, figure.unit.c_str(), met ? "yes" : "no");
+            std::printf("| %s | %s %s | | | %s %s %s | %s |\n", figure.title.c_str(), Figure3(value).c_str(),
+                        figure.unit.c_str(), sign, Figure3(figure.goal).c_str(), figure.unit.c_str(),
+                        met ? "yes" : "no");
             continue;
         }
         const double base = ValueOf(*floor, figure.counter);
         const double ratio = base > 0 ? value / base : 0.0;
         const bool met = figure.atLeast ? ratio >= figure.goal : ratio <= figure.goal;
-        std::printf("| %s | %.3g %s | %.3g %s | %.3f | %s %.2f | %s |\n", figure.title.c_str(), value,
-                    figure.unit.c_str(), base, figure.unit.c_str(), ratio, sign, figure.goal, met ? "yes" : "no");
+        std::printf("| %s | %s %s | %s %s | %.3f | %s %.2f | %s |\n", figure.title.c_str(), Figure3(value).c_str(),
+                    figure.unit.c_str(), Figure3(base).c_str(), figure.unit.c_str(), ratio, sign, figure.goal,
+                    met ? "yes" : "no");
     }
 }
 
