@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
+#include <QMainWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -148,6 +150,28 @@ inline void UntilPainted(PaintCounter& painted)
     const int before = painted.count;
     bench::ProcessUntil([&] { return painted.count > before; });
 }
+
+// The size of the program's main window, which the floors' windows take too.
+inline constexpr QSize MainWindowSize{724, 585};
+
+// A floor's window: a main window of the program's size showing one label,
+// shown and active.
+class LabelWindow final {
+public:
+    LabelWindow() : label_(new QLabel(&window_))
+    {
+        window_.setCentralWidget(label_);
+        window_.resize(MainWindowSize);
+        window_.show();
+        ProcessUntil([this] { return window_.isActiveWindow(); });
+    }
+
+    QLabel& Label() { return *label_; }
+
+private:
+    QMainWindow window_;
+    QLabel* label_;
+};
 
 // CPU time of the whole process, user and system, in seconds.
 inline double ProcessCpuSeconds()

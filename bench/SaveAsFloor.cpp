@@ -65,25 +65,25 @@ void CopyOnce(const std::filesystem::path& from, const std::filesystem::path& to
     ::close(in);
 }
 
-void SaveAsFloor(benchmark::State& run)
+void Copies(benchmark::State& run, bool synced)
 {
     const std::filesystem::path& dump = Dump();
     const std::filesystem::path target = dump.parent_path() / "copied.bin";
     for (auto _ : run) {
-        CopyOnce(dump, target, false);
+        CopyOnce(dump, target, synced);
         RemoveUntimed(run, target);
     }
+}
+
+void SaveAsFloor(benchmark::State& run)
+{
+    Copies(run, false);
 }
 BENCHMARK(SaveAsFloor)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void SaveAsFloorSynced(benchmark::State& run)
 {
-    const std::filesystem::path& dump = Dump();
-    const std::filesystem::path target = dump.parent_path() / "copied.bin";
-    for (auto _ : run) {
-        CopyOnce(dump, target, true);
-        RemoveUntimed(run, target);
-    }
+    Copies(run, true);
 }
 BENCHMARK(SaveAsFloorSynced)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -7,8 +7,6 @@
 #include "scanner/ScanSettings.h"
 
 #include <QEventLoop>
-#include <QLabel>
-#include <QMainWindow>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -64,12 +62,8 @@ BENCHMARK(ScanBitloom)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillise
 
 void ScanFloor(benchmark::State& run)
 {
-    QMainWindow window;
-    auto* label = new QLabel(&window);
-    window.setCentralWidget(label);
-    window.resize(724, 585);
-    window.show();
-    bench::ProcessUntil([&] { return window.isActiveWindow(); });
+    bench::LabelWindow window;
+    QLabel* const label = &window.Label();
 
     for (auto _ : run) {
         QEventLoop loop;

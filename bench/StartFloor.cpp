@@ -170,7 +170,7 @@ int bench::RunStartChild(std::string_view which, int reportFd, int argc, char** 
     QMainWindow window;
     if (which == "text")
         window.setCentralWidget(new QLabel(QStringLiteral("Bitloom")));
-    window.resize(724, 585);
+    window.resize(bench::MainWindowSize);
     window.show();
     return QApplication::exec();
 }

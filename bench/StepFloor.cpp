@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -59,12 +58,8 @@ BENCHMARK(StepBitloom)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 void StepFloor(benchmark::State& run)
 {
-    QMainWindow window;
-    auto* label = new QLabel(&window);
-    window.setCentralWidget(label);
-    window.resize(724, 585);
-    window.show();
-    bench::ProcessUntil([&] { return window.isActiveWindow(); });
+    bench::LabelWindow window;
+    QLabel* const label = &window.Label();
     bench::PaintCounter painted(*label);
 
     int step = 0;

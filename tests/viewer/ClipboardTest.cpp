@@ -1,5 +1,7 @@
 #include "viewer/MainWindowFixture.h"
 
+#include "support/RandomBytes.h"
+
 #include "viewer/Palette.h"
 #include "viewer/PreviewImage.h"
 
@@ -17,15 +19,6 @@ using namespace bitloom;
 using ::testing::ElementsAreArray;
 
 namespace {
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
 
 QClipboard& Clipboard()
 {

@@ -6,6 +6,8 @@
 #include "viewer/ImageView.h"
 #include "viewer/PreviewImage.h"
 
+#include "support/RandomBytes.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
@@ -22,15 +24,6 @@ using namespace bitloom;
 namespace {
 
 constexpr ColourValue Background = 0x123456;
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
 
 QImage RandomPicture(int width, int height)
 {
