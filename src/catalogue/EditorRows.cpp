@@ -7,39 +7,105 @@
 #include "platform/Messages.h"
 #include "platform/Utf8Path.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace bitloom {
 
 namespace {
 
-// The names of the rows in the form the comparison takes, as the user reads
-// them, kept beside the table while rows are added so that each is made once.
-class SortKeys final {
+// The rows of a table from one row on, with their names as the comparison
+// takes them, in blocks that know their greatest name. A newcomer goes before
+// the first row whose name does not sort before the newcomer's: a block whose
+// greatest name sorts before it is passed over whole, so a place is found
+// without comparing with every row, and it is the place a walk row by row
+// finds. The rows are put back in the table in their order once, at the end.
+class RowPlaces final {
 public:
-    explicit SortKeys(const RowTable& table)
+    RowPlaces(RowTable& table, std::size_t first, const Collation& collation)
+        : table_(table), first_(first), collation_(collation)
     {
-        keys_.reserve(table.rows.size());
-        for (const EditorRow& row : table.rows)
-            keys_.push_back(Utf16(DisplayName(row.name)));
+        for (std::size_t i = first; i < table.rows.size(); ++i) {
+            const std::uint32_t member = Keep(std::move(table.rows[i]));
+            if (blocks_.empty() || blocks_.back().members.size() == BlockSize)
+                blocks_.push_back({{}, member});
+            Join(blocks_.back(), blocks_.back().members.end(), member);
+        }
+        table.rows.resize(first);
+    }
+    RowPlaces(const RowPlaces&) = delete;
+    RowPlaces& operator=(const RowPlaces&) = delete;
+
+    // Adds row, compared by the name probe.
+    void Add(EditorRow row, std::u16string_view probe)
+    {
+        const std::uint32_t member = Keep(std::move(row));
+        const auto notBefore = [&](std::uint32_t i) { return collation_.Compare(keys_[i], probe) >= 0; };
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            Block& block = blocks_[b];
+            if (!notBefore(block.greatest))
+                continue;
+            Join(block, std::find_if(block.members.begin(), block.members.end(), notBefore), member);
+            if (block.members.size() > 2 * BlockSize)
+                Split(b);
+            return;
+        }
+        if (blocks_.empty() || blocks_.back().members.size() >= 2 * BlockSize)
+            blocks_.push_back({{}, member});
+        Join(blocks_.back(), blocks_.back().members.end(), member);
     }
 
-    // The first row from first on whose name compares greater than or equal
-    // to key, or the end.
-    std::size_t InsertionRow(std::size_t first, std::u16string_view key, const Collation& collation) const
+    // Puts the rows back into the table in their order.
+    ~RowPlaces()
     {
-        for (std::size_t i = first; i < keys_.size(); ++i)
-            if (collation.Compare(keys_[i], key) >= 0)
-                return i;
-        return keys_.size();
-    }
-
-    void Insert(RowTable& table, std::size_t at, EditorRow row)
-    {
-        keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(at), Utf16(DisplayName(row.name)));
-        table.rows.insert(table.rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+        table_.rows.reserve(first_ + rows_.size());
+        for (const Block& block : blocks_)
+            for (std::uint32_t i : block.members)
+                table_.rows.push_back(std::move(rows_[i]));
     }
 
 private:
+    static constexpr std::size_t BlockSize = 64;
+
+    struct Block {
+        std::vector<std::uint32_t> members; // indexes into rows_ and keys_, in order
+        std::uint32_t greatest;             // the member whose name sorts last
+    };
+
+    std::uint32_t Keep(EditorRow row)
+    {
+        keys_.push_back(Utf16(DisplayName(row.name)));
+        rows_.push_back(std::move(row));
+        return static_cast<std::uint32_t>(rows_.size() - 1);
+    }
+
+    void Join(Block& block, std::vector<std::uint32_t>::iterator at, std::uint32_t member)
+    {
+        block.members.insert(at, member);
+        if (collation_.Compare(keys_[member], keys_[block.greatest]) > 0)
+            block.greatest = member;
+    }
+
+    void Split(std::size_t b)
+    {
+        std::vector<std::uint32_t>& members = blocks_[b].members;
+        Block second{{members.begin() + static_cast<std::ptrdiff_t>(members.size() / 2), members.end()}, 0};
+        members.resize(members.size() / 2);
+        for (Block* half : {&blocks_[b], &second}) {
+            half->greatest = half->members.front();
+            for (std::uint32_t i : half->members)
+                if (collation_.Compare(keys_[i], keys_[half->greatest]) > 0)
+                    half->greatest = i;
+        }
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(second));
+    }
+
+    RowTable& table_;
+    std::size_t first_;
+    const Collation& collation_;
+    std::vector<EditorRow> rows_;
     std::vector<std::u16string> keys_;
+    std::vector<Block> blocks_;
 };
 
 } // namespace
@@ -51,31 +117,30 @@ std::string_view KindText(RowKind kind)
 
 void ListFolders(RowTable& table, const std::filesystem::path& folder, const Collation& collation)
 {
-    SortKeys keys(table);
+    RowPlaces places(table, 0, collation);
     for (const FolderEntry& entry : ListFolder(folder)) {
         if (!entry.IsFolder || entry.Name.starts_with('.'))
             continue;
         std::string shown = DisplayName(entry.Name);
-        const std::size_t at = keys.InsertionRow(0, Utf16(shown), collation);
+        const std::u16string probe = Utf16(shown);
         const std::string na(NotAvailable);
-        keys.Insert(table, at, {RowKind::Folder, entry.Name, std::move(shown), na, na, na, na, na, na});
+        places.Add({RowKind::Folder, entry.Name, std::move(shown), na, na, na, na, na, na}, probe);
         ++table.folderCount;
     }
 }
 
 void ListPictures(RowTable& table, const std::filesystem::path& folder, const Collation& collation)
 {
-    SortKeys keys(table);
+    RowPlaces places(table, table.folderCount, collation);
     for (const FolderEntry& entry : ListFolder(folder)) {
         if (entry.IsFolder || !entry.Archive)
             continue;
         const std::u16string base(Utf16(WithoutExtension(DisplayName(entry.Name))));
-        const std::size_t at = keys.InsertionRow(table.folderCount, base, collation);
         DescriptionTexts values = ReadDescriptionTexts(folder / Utf8Path(entry.Name));
-        keys.Insert(table, at,
-                    {RowKind::Picture, entry.Name, values.Hint, values.Hint, std::move(values.Offs),
-                     std::move(values.Bppc), std::move(values.Width), std::move(values.WidthImage),
-                     std::move(values.Height)});
+        places.Add({RowKind::Picture, entry.Name, values.Hint, values.Hint, std::move(values.Offs),
+                    std::move(values.Bppc), std::move(values.Width), std::move(values.WidthImage),
+                    std::move(values.Height)},
+                   base);
     }
 }
 

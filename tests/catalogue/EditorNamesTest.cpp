@@ -1,10 +1,17 @@
 // The names and texts the editor saves: what a typed name becomes on disk,
 // which names it refuses, how a Hint is stored so that it reads back as typed.
 
+#include "catalogue/CatalogueFiles.h"
+#include "catalogue/Collation.h"
 #include "catalogue/EditorOperations.h"
+#include "catalogue/EditorRows.h"
 #include "platform/Cp1251.h"
+#include "platform/FolderListing.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <set>
 
 using namespace bitloom;
 
@@ -92,4 +99,65 @@ TEST(BppcListItem, StoredColourModeToTheColourBoxAndBack)
     EXPECT_EQ(BppcText(0), "1");
     EXPECT_EQ(BppcText(2), "3");
     EXPECT_EQ(BppcText(-1), "0");
+}
+
+namespace {
+
+// The editor's rows as a walk row by row places them: each before the first
+// row, from where its group starts, whose name does not sort before its own
+// (for a picture, its name less the extension).
+std::vector<std::string> WalkedRows(const std::filesystem::path& folder, const bitloom::Collation& collation)
+{
+    std::vector<std::string> names;
+    std::vector<std::u16string> keys;
+    const auto place = [&](std::size_t first, const std::string& name, const std::u16string& probe) {
+        std::size_t at = first;
+        while (at < keys.size() && collation.Compare(keys[at], probe) < 0)
+            ++at;
+        names.insert(names.begin() + static_cast<std::ptrdiff_t>(at), name);
+        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), bitloom::Utf16(bitloom::DisplayName(name)));
+    };
+    for (const bitloom::FolderEntry& entry : bitloom::ListFolder(folder))
+        if (entry.IsFolder && !entry.Name.starts_with('.'))
+            place(0, entry.Name, bitloom::Utf16(bitloom::DisplayName(entry.Name)));
+    const std::size_t folders = names.size();
+    for (const bitloom::FolderEntry& entry : bitloom::ListFolder(folder))
+        if (!entry.IsFolder && entry.Archive)
+            place(folders, entry.Name, bitloom::Utf16(bitloom::WithoutExtension(bitloom::DisplayName(entry.Name))));
+    return names;
+}
+
+} // namespace
+
+// Names whose order changes with the extension ("a-b.txt" sorts before
+// "a.txt", "a" before "a-b") leave the rows out of order by their full names;
+// the editor must still place every row where the walk places it, in a folder
+// large enough for many blocks of rows.
+TEST(EditorRows, StandWhereAWalkRowByRowPutsThem)
+{
+    TempDir dir;
+    std::mt19937 random(11);
+    std::set<std::string> made;
+    while (made.size() < 700) {
+        std::string base = "a";
+        for (std::size_t length = 1 + random() % 7; base.size() < length;)
+            base += "ab-.Я"[random() % 4];
+        if (!made.insert(base).second)
+            continue;
+        if (random() % 5 == 0)
+            std::filesystem::create_directories(dir / base);
+        else
+            WritePicture(dir / (base + ".txt"), "h");
+    }
+    for (const char* locale : {"", "ru_RU"}) {
+        SCOPED_TRACE(locale);
+        const bitloom::Collation collation(locale);
+        bitloom::RowTable table;
+        bitloom::ListFolders(table, dir.Path(), collation);
+        bitloom::ListPictures(table, dir.Path(), collation);
+        std::vector<std::string> rows;
+        for (const bitloom::EditorRow& row : table.rows)
+            rows.push_back(row.name);
+        EXPECT_EQ(rows, WalkedRows(dir.Path(), collation));
+    }
 }
