@@ -1,5 +1,6 @@
-// How long a catalogue level takes to open, with its files in the page cache.
-// The target: a level of 5,000 pictures in at most 150 ms.
+// The parts of opening a catalogue level, with its files in the page cache:
+// the level built from scratch, and the menu made from it. floor_bench times
+// the whole opening in the program beside its floor.
 
 #include "BenchSupport.h"
 #include "catalogue/CatalogueLevel.h"
