@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 #include "Floors.h"
+#include "catalogue/CatalogueLevel.h"
 
 #include <QMenu>
 
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -25,6 +27,9 @@ const std::filesystem::path& StartFolderOf(int pictures)
         slot = std::make_unique<bench::ScratchFolder>("catalogue-" + std::to_string(pictures));
         bench::WriteCatalogue(slot->Path() / "menu", pictures);
         bench::WriteNoise(slot->Path() / "dump.bin", 64 << 10);
+        // As users keep a catalogue: written a while ago. The program reads a
+        // file changed moments ago at every opening.
+        std::this_thread::sleep_for(bitloom::LevelCache::SettleTime + std::chrono::milliseconds(100));
     }
     return slot->Path();
 }

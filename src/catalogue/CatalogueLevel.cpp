@@ -94,7 +94,10 @@ struct LevelCache::Remembered {
     std::vector<std::uint32_t> pictures;          // and of the pictures
 };
 
-LevelCache::LevelCache(const Collation& collation) : collation_(collation) {}
+LevelCache::LevelCache(const Collation& collation, std::chrono::nanoseconds settle)
+    : collation_(collation), settle_(settle)
+{
+}
 LevelCache::~LevelCache() = default;
 
 LevelCache::Level LevelCache::Build(const std::filesystem::path& folder, bool simple,
@@ -108,6 +111,9 @@ LevelCache::Level LevelCache::Build(const std::filesystem::path& folder, bool si
     Digest digest;
     digest.Add(Utf8Text(folder));
     digest.Add(simple ? 1 : 0);
+    const std::int64_t settledBefore = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch() - settle_)
+                                           .count();
     bool stamped = true;
     now.stamps.resize(now.listing.size());
     for (std::size_t i = 0; i < now.listing.size(); ++i) {
@@ -117,6 +123,8 @@ LevelCache::Level LevelCache::Build(const std::filesystem::path& folder, bool si
         if (entry.IsFolder)
             continue; // a section's contents are a level of their own
         now.stamps[i] = reader.Stamp(entry.Name);
+        if (now.stamps[i] && std::max(now.stamps[i]->modified, now.stamps[i]->changed) >= settledBefore)
+            now.stamps[i].reset(); // too fresh to vouch for the content
         stamped = stamped && now.stamps[i].has_value();
         if (now.stamps[i])
             for (std::uint64_t value : {now.stamps[i]->device, now.stamps[i]->inode, now.stamps[i]->size,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -49,7 +50,11 @@ std::vector<LevelEntry> BuildLevel(const std::filesystem::path& folder, bool sim
 // stamps, every file is read each time.
 class LevelCache final {
 public:
-    explicit LevelCache(const Collation& collation);
+    // File systems keep times to a tick (two seconds on FAT), so two changes
+    // within one tick may leave one stamp: a file changed less than settle ago
+    // is read at every opening until its stamp is older.
+    static constexpr std::chrono::nanoseconds SettleTime = std::chrono::seconds(3);
+    explicit LevelCache(const Collation& collation, std::chrono::nanoseconds settle = SettleTime);
     ~LevelCache();
     LevelCache(const LevelCache&) = delete;
     LevelCache& operator=(const LevelCache&) = delete;
@@ -73,6 +78,7 @@ private:
     struct Remembered;
 
     const Collation& collation_;
+    std::chrono::nanoseconds settle_;
     std::vector<Remembered> recent_; // the newest first
 };
 

@@ -27,12 +27,9 @@ public:
     {
         setObjectName(Name);
     }
-    // The digest of the level shown, when the entries were made as they would
-    // be made now.
-    std::optional<std::uint64_t> DigestFor(std::uint64_t settings) const
-    {
-        return settings == settings_ ? digest_ : std::nullopt;
-    }
+    // Whether the entries were made with the images and handlers given now.
+    bool MadeWith(std::uint64_t settings) const { return settings == settings_; }
+    std::optional<std::uint64_t> Digest() const { return digest_; }
     void SetDigest(std::optional<std::uint64_t> digest) { digest_ = digest; }
 
     static constexpr QLatin1String Name{"FavoritesMenuLevel"};
@@ -152,7 +149,9 @@ void TFavoritesMenu::RebuildMenu()
     // A folder as it was when the entries on show were made, with the same
     // images and handlers, needs them made no more.
     LevelHolder* shown = HolderIn(menu);
-    const std::optional<std::uint64_t> shownDigest = shown != nullptr ? shown->DigestFor(settings_) : std::nullopt;
+    if (shown != nullptr && !shown->MadeWith(settings_))
+        shown = nullptr;
+    const std::optional<std::uint64_t> shownDigest = shown != nullptr ? shown->Digest() : std::nullopt;
     bitloom::LevelCache::Level level = levels_.Build(initialDir_, simple_, shownDigest);
     if (level.digest && level.digest == shownDigest)
         return;
@@ -161,7 +160,7 @@ void TFavoritesMenu::RebuildMenu()
     QAction* placeholder = old.takeLast();
     // A Hint changed in a level of thousands: those entries are given their
     // new captions, and nothing else is made again.
-    if (shownDigest && !level.entries.empty() && SameShape(old, level.entries)) {
+    if (shown != nullptr && !level.entries.empty() && SameShape(old, level.entries)) {
         for (std::size_t i = 0; i < level.entries.size(); ++i) {
             const LevelEntry& entry = level.entries[i];
             TMenuItem item(old[static_cast<qsizetype>(i)]);

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <random>
 #include <set>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -39,6 +40,13 @@ std::string Layout(const std::vector<LevelEntry>& level)
         }
     }
     return text;
+}
+
+// Waits out the file system clock's tick, so that a change made next gives
+// new times.
+void NextTick()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 class Level : public ::testing::Test {
@@ -301,7 +309,7 @@ TEST_F(Level, ACachedLevelIsAlwaysTheLevelOfTheFolderAsItIsNow)
     Folder("s");
     WritePicture(dir / "b.txt", "Bee");
     WritePicture(dir / "a.txt", "Ay");
-    LevelCache cache(root);
+    LevelCache cache(root, std::chrono::nanoseconds(0)); // every stamp trusted at once: each change waits a tick
     const auto same = [&](const char* step) {
         SCOPED_TRACE(step);
         const LevelCache::Level level = cache.Build(dir.Path(), false);
@@ -313,13 +321,15 @@ TEST_F(Level, ACachedLevelIsAlwaysTheLevelOfTheFolderAsItIsNow)
     const auto first = same("first");
     EXPECT_EQ(same("again"), first);
 
+    NextTick();
     WritePicture(dir / "a.txt", "Az"); // the same size, written over in place
     const auto edited = same("a Hint edited");
+#ifndef _WIN32
     EXPECT_NE(edited, first);
 
-#ifndef _WIN32
     // Written again with its old time put back: the change time still tells.
     const auto when = std::filesystem::last_write_time(dir / "b.txt");
+    NextTick();
     WritePicture(dir / "b.txt", "Bea");
     std::filesystem::last_write_time(dir / "b.txt", when);
     EXPECT_NE(same("a Hint edited, its time put back"), edited);
@@ -343,7 +353,7 @@ TEST_F(Level, ACachedLevelIsAlwaysTheLevelOfTheFolderAsItIsNow)
 TEST_F(Level, ALevelStillOnShowIsNotBuiltAgain)
 {
     WritePicture(dir / "a.txt", "Ay");
-    LevelCache cache(root);
+    LevelCache cache(root, std::chrono::nanoseconds(0));
     const LevelCache::Level shown = cache.Build(dir.Path(), false);
 #ifdef _WIN32
     EXPECT_FALSE(shown.digest) << "no change times here: every opening reads the folder";
@@ -353,9 +363,19 @@ TEST_F(Level, ALevelStillOnShowIsNotBuiltAgain)
     EXPECT_EQ(again.digest, shown.digest);
     EXPECT_TRUE(again.entries.empty());
     EXPECT_NE(cache.Build(dir.Path(), true, shown.digest).digest, shown.digest) << "simple differs";
+    NextTick();
     WritePicture(dir / "a.txt", "Az");
     EXPECT_EQ(Layout(cache.Build(dir.Path(), false, shown.digest).entries), "Q | Az");
 #endif
+}
+
+TEST_F(Level, AFileChangedTwiceWithinATickIsReadAgain)
+{
+    WritePicture(dir / "a.txt", "Ay");
+    LevelCache cache(root);
+    EXPECT_FALSE(cache.Build(dir.Path(), false).digest) << "a file this fresh vouches for nothing";
+    WritePicture(dir / "a.txt", "Az"); // most likely within the same tick of the file system's clock
+    EXPECT_EQ(Layout(cache.Build(dir.Path(), false).entries), "Q | Az");
 }
 
 TEST(FolderListing, StartsWithDotAndDotDotForAnExistingFolder)
