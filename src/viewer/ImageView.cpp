@@ -143,9 +143,11 @@ void ImageView::paintEvent(QPaintEvent* event)
         return;
     }
     // A scan repaints the enlarged picture at every step. Written straight
-    // into the window's image, it is copied once rather than twice.
+    // into the window's image, it is copied once rather than twice; a picture
+    // with transparency is laid over what lies beneath instead.
     const std::optional<QSize> factors = WholeFactors(picture_, size());
-    if (const std::optional<WritableTarget> target = WritableTargetOf(painter); factors && target) {
+    if (const std::optional<WritableTarget> target = WritableTargetOf(painter);
+        factors && target && !picture_.hasAlphaChannel()) {
         const QRect reachable = target->image->rect().translated(-target->offset) & rect();
         uchar* const bits = target->image->bits();
         const qsizetype lineBytes = target->image->bytesPerLine();

@@ -154,6 +154,24 @@ TEST(ImageView, LetsWhatLiesBeneathShowWhereItsPictureDoesNot)
     EXPECT_FALSE(view.testAttribute(Qt::WA_OpaquePaintEvent)) << "a smaller picture, unstretched";
     view.SetStretch(true);
     EXPECT_TRUE(view.testAttribute(Qt::WA_OpaquePaintEvent));
+
+    // A picture with transparency is laid over what lies beneath, enlarged or not.
+    QWidget window;
+    window.resize(60, 60);
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(Qt::red));
+    auto* over = new ImageView(&window);
+    over->setGeometry(0, 0, 40, 40);
+    over->SetStretch(true);
+    QImage halfBlue(20, 20, QImage::Format_ARGB32);
+    halfBlue.fill(qRgba(0, 0, 255, 128));
+    over->SetPicture(halfBlue);
+    EXPECT_FALSE(over->testAttribute(Qt::WA_OpaquePaintEvent));
+    QImage shown(window.size(), QImage::Format_RGB32);
+    window.render(&shown);
+    const QRgb blended = shown.pixel(30, 30);
+    EXPECT_GT(qRed(blended), 100);
+    EXPECT_GT(qBlue(blended), 100);
 }
 
 TEST(GroupBox, InsidePaintedAloneLooksAsWhenTheWholeBoxIsPainted)
