@@ -323,7 +323,7 @@ TEST_F(Level, ACachedLevelIsAlwaysTheLevelOfTheFolderAsItIsNow)
 
     NextTick();
     WritePicture(dir / "a.txt", "Az"); // the same size, written over in place
-    const auto edited = same("a Hint edited");
+    [[maybe_unused]] const auto edited = same("a Hint edited");
 #ifndef _WIN32
     EXPECT_NE(edited, first);
 
