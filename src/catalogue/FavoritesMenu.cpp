@@ -53,6 +53,7 @@ LevelHolder* HolderIn(const QMenu* menu)
     return nullptr;
 }
 
+// The image and the kind each role of entry is made with.
 int ImageOf(LevelEntry::Role role)
 {
     switch (role) {
@@ -166,7 +167,7 @@ void TFavoritesMenu::RebuildMenu()
             TMenuItem item(old[static_cast<qsizetype>(i)]);
             const QString caption = QString::fromStdString(entry.caption);
             if (entry.role == LevelEntry::Role::Picture && item.Caption() != caption)
-                item.Set(caption, entry.path, KindPicture, ImageUrl, Image(ImageUrl));
+                item.Set(caption, entry.path, KindOf(entry.role), ImageOf(entry.role), Image(ImageOf(entry.role)));
         }
         shown->SetDigest(level.digest);
         return;
@@ -198,18 +199,19 @@ QAction* TFavoritesMenu::MakeAction(QObject* owner, const QString& caption, cons
 QAction* TFavoritesMenu::MakeEntry(QMenu* menu, QObject* holder, const LevelEntry& entry)
 {
     const QString caption = QString::fromStdString(entry.caption);
+    const int kind = KindOf(entry.role);
+    const int image = ImageOf(entry.role);
     switch (entry.role) {
     case LevelEntry::Role::Quick:
     case LevelEntry::Role::Edit: {
-        const int image = entry.role == LevelEntry::Role::Quick ? ImageQuick : ImageAdd;
-        QAction* action = MakeAction(holder, caption, entry.path, KindSpecial, image);
+        QAction* action = MakeAction(holder, caption, entry.path, kind, image);
         connect(action, &QAction::triggered, this, [this, action] { RaiseUrlClickQuick(action); });
         return action;
     }
-    case LevelEntry::Role::Separator: return MakeAction(holder, Placeholder, {}, KindSpecial, ImageUrl);
+    case LevelEntry::Role::Separator: return MakeAction(holder, Placeholder, {}, kind, image);
     case LevelEntry::Role::Folder: {
         auto* sub = new QMenu(menu);
-        TMenuItem::Of(sub).Set(caption, entry.path, KindFolder, ImageFolder, Image(ImageFolder));
+        TMenuItem::Of(sub).Set(caption, entry.path, kind, image, Image(image));
         sub->addAction(MakeAction(sub, Placeholder, {}, KindSpecial, ImageUrl));
         // The handler is the one set now; a section made without one stays as it is.
         if (onRefresh_)
@@ -217,7 +219,7 @@ QAction* TFavoritesMenu::MakeEntry(QMenu* menu, QObject* holder, const LevelEntr
         return sub->menuAction();
     }
     case LevelEntry::Role::Picture: {
-        QAction* action = MakeAction(holder, caption, entry.path, KindPicture, ImageUrl);
+        QAction* action = MakeAction(holder, caption, entry.path, kind, image);
         connect(action, &QAction::triggered, this, [this, action] { RaiseUrlClick(action); });
         return action;
     }

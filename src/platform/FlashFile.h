@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -47,6 +48,11 @@ private:
     explicit FlashFile(Handle fd) : fd_(fd) {}
     Handle fd_;
 };
+
+// The rule of every write into a dump of size bytes, checked before anything
+// is written: a negative position is "I/O error 131", a range reaching past
+// the end "Write beyond end of file".
+void RequireInside(std::int64_t position, std::size_t count, std::int64_t size);
 
 // Makes target a copy of source with window written at windowAt, in one
 // step: the copy goes into a hidden temporary file beside target (a dot,

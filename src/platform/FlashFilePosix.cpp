@@ -139,10 +139,7 @@ void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t>
 {
     if (data.empty())
         return;
-    if (position < 0)
-        throw Error(msg::IoError(NegativeSeekError));
-    if (position + static_cast<std::int64_t>(data.size()) > Size())
-        throw Error(msg::WriteBeyondEnd);
+    RequireInside(position, data.size(), Size());
     const posix::Transfer put = posix::WriteAllAt(fd_, data.data(), data.size(), position);
     if (put.done < data.size())
         throw Error(put.error == 0 || put.error == ENOSPC ? std::string(msg::DiskFull) : msg::IoError(put.error));
@@ -170,10 +167,7 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
     const std::int64_t copied = CopyContent(from.fd_, copy.Get(), source, target);
 
     if (!window.empty()) {
-        if (windowAt < 0)
-            throw Error(msg::IoError(NegativeSeekError));
-        if (windowAt + static_cast<std::int64_t>(window.size()) > copied)
-            throw Error(msg::WriteBeyondEnd);
+        RequireInside(windowAt, window.size(), copied);
         const posix::Transfer put = posix::WriteAllAt(copy.Get(), window.data(), window.size(), windowAt);
         if (put.done < window.size())
             FailWrite(put.error, target);

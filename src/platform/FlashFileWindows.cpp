@@ -108,10 +108,7 @@ void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t>
 {
     if (data.empty())
         return;
-    if (position < 0)
-        throw Error(msg::IoError(NegativeSeekError));
-    if (position + static_cast<std::int64_t>(data.size()) > Size())
-        throw Error(std::string(msg::WriteBeyondEnd));
+    RequireInside(position, data.size(), Size());
     const windows::Transfer put = windows::WriteAllAt(fd_, data.data(), data.size(), position);
     if (put.done < data.size())
         FailWrite(put.error, {});
@@ -140,10 +137,7 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
     const std::int64_t copied = CopyContent(from.fd_, copy.Get(), source, target);
 
     if (!window.empty()) {
-        if (windowAt < 0)
-            throw Error(msg::IoError(NegativeSeekError));
-        if (windowAt + static_cast<std::int64_t>(window.size()) > copied)
-            throw Error(std::string(msg::WriteBeyondEnd));
+        RequireInside(windowAt, window.size(), copied);
         const windows::Transfer put = windows::WriteAllAt(copy.Get(), window.data(), window.size(), windowAt);
         if (put.done < window.size())
             FailWrite(put.error, target);
