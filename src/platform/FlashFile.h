@@ -18,6 +18,12 @@ public:
     // never touched.
     static FlashFile Open(const std::filesystem::path& path);
 
+    // Opens an existing regular file for reading only, so that a master copy
+    // nobody may write to can still be looked at. A folder is "File access
+    // denied"; a device or a pipe is "Not a regular file", since reading one
+    // could wait for ever or never end. WriteInside on such a file fails.
+    static FlashFile OpenForReading(const std::filesystem::path& path);
+
     FlashFile(FlashFile&& other) noexcept;
     FlashFile& operator=(FlashFile&&) = delete;
     FlashFile(const FlashFile&) = delete;

@@ -104,6 +104,23 @@ FlashFile FlashFile::Open(const std::filesystem::path& path)
     return file;
 }
 
+FlashFile FlashFile::OpenForReading(const std::filesystem::path& path)
+{
+    // Without O_NONBLOCK, opening a pipe would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        Fail(errno, path);
+    FlashFile file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        Fail(errno, path);
+    if (S_ISDIR(st.st_mode))
+        throw Error(msg::FileAccessDenied);
+    if (!S_ISREG(st.st_mode))
+        throw Error(msg::NotRegularFile);
+    return file;
+}
+
 FlashFile::FlashFile(FlashFile&& other) noexcept : fd_(other.fd_)
 {
     other.fd_ = -1;

@@ -73,6 +73,18 @@ FlashFile FlashFile::Open(const std::filesystem::path& path)
     return file;
 }
 
+FlashFile FlashFile::OpenForReading(const std::filesystem::path& path)
+{
+    void* handle = CreateFileW(windows::SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        Fail(GetLastError(), path);
+    FlashFile file(handle);
+    if (!windows::IsDiskFile(handle))
+        throw Error(std::string(msg::NotRegularFile));
+    return file;
+}
+
 FlashFile::FlashFile(FlashFile&& other) noexcept : fd_(other.fd_)
 {
     other.fd_ = INVALID_HANDLE_VALUE;

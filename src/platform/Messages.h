@@ -20,6 +20,8 @@ inline constexpr std::string_view InvalidPng = "Not a readable PNG file";
 inline constexpr std::string_view PngTooLarge = "PNG picture too large";
 inline constexpr std::string_view OutputTooLarge = "Output picture too large";
 inline constexpr std::string_view EmptyRange = "The range holds no bytes";
+inline constexpr std::string_view NotRegularFile = "Not a regular file";
+inline constexpr std::string_view InterruptedSaveUndone = "An interrupted save was undone";
 inline constexpr std::string_view NoCollation = "No collation available";
 inline constexpr std::string_view UnexpectedError = "Unexpected error";
 

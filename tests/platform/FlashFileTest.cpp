@@ -10,6 +10,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 using bitloom::FlashFile;
@@ -27,6 +29,29 @@ TEST(FlashFile, OpenFailuresCarryTheUsersTexts)
     // Refused also for root, who could write to it anyway.
     EXPECT_EQ(ErrorOf([&] { FlashFile::Open(dir / "ro.bin"); }), "File access denied");
     EXPECT_EQ(ErrorOf([&] { FlashFile::Open(dir / "folder.bin"); }), "File access denied");
+}
+
+// A master copy that nobody may write to can still be read; a folder, a
+// device or a pipe cannot be a dump.
+TEST(FlashFile, ReadingOnlyTakesAReadOnlyFileAndRefusesWhatIsNoFile)
+{
+    TempDir dir;
+    WriteBytes(dir / "ro.bin", {1, 2, 3});
+    std::filesystem::permissions(dir / "ro.bin",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::create_directory(dir / "folder.bin");
+
+    const FlashFile file = FlashFile::OpenForReading(dir / "ro.bin");
+    std::array<std::uint8_t, 3> out{};
+    file.ReadAt(0, out);
+    EXPECT_THAT(out, ::testing::ElementsAre(1, 2, 3));
+    EXPECT_EQ(ErrorOf([&] { FlashFile::OpenForReading(dir / "missing.bin"); }), "File not found");
+    EXPECT_EQ(ErrorOf([&] { FlashFile::OpenForReading(dir / "folder.bin"); }), "File access denied");
+#ifndef _WIN32
+    EXPECT_EQ(ErrorOf([&] { FlashFile::OpenForReading("/dev/null"); }), "Not a regular file");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(ErrorOf([&] { FlashFile::OpenForReading(dir / "pipe"); }), "Not a regular file");
+#endif
 }
 
 TEST(FlashFile, OpensNamesWithBlanksAndCyrillicLetters)

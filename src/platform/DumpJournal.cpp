@@ -1,0 +1,10 @@
+#include "platform/DumpJournal.h"
+
+namespace bitloom {
+
+Recovery RecoverDump(const std::filesystem::path&)
+{
+    return Recovery::Nothing;
+}
+
+} // namespace bitloom
