@@ -36,19 +36,49 @@ if(TARGET bitloom)
 endif()
 
 install(TARGETS bitloom-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/bitloom-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Manual pages and the changelog go compressed, as Debian's policy wants them;
+# -n leaves the name and time out, so the same text gives the same bytes.
+set(BITLOOM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/bitloom)
+set(compressed)
+foreach(text docs/bitloom.1 docs/bitloom-cli.1 packaging/changelog)
+  get_filename_component(name ${text} NAME)
+  set(gz ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
+  add_custom_command(OUTPUT ${gz}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${text} ${PROJECT_BINARY_DIR}/compressed/${name}
+                     COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/compressed/${name}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/${text}
+                     VERBATIM)
+  list(APPEND compressed ${gz})
+endforeach()
+add_custom_target(bitloom_compressed_docs ALL DEPENDS ${compressed})
+if(TARGET bitloom)
+  install(FILES ${PROJECT_BINARY_DIR}/compressed/bitloom.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${PROJECT_BINARY_DIR}/compressed/bitloom-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${BITLOOM_DOC_DIR})
+
+# The windows are laid out for the form font (platform/FormFont.h); where it is
+# missing the system falls back to a wider sans and the labels are cut. These
+# packages hold it; the install test checks that they do.
+set(BITLOOM_FONT_PACKAGES fonts-liberation2)
 
 set(CPACK_PACKAGE_NAME bitloom)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "finds, shows and replaces the pictures in a phone's flash dump")
+# One line of the control file each, within the 80 columns Debian's tools show.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Bitloom finds, shows, exports and replaces the small raw bitmap pictures (logos, icons, animation frames) \
-stored inside a mobile phone's full-flash dump: set the sizes and the colour mode, step through the dump, \
-copy a picture out and paste an edited one back, keep a catalogue of known pictures. The interface speaks Russian.")
+    "Bitloom finds, shows, exports and replaces the small raw bitmap pictures
+(logos, icons, animation frames) stored inside a mobile phone's full-flash
+dump: set the sizes and the colour mode, step through the dump, copy a picture
+out and paste an edited one back, keep a catalogue of known pictures. The
+interface speaks Russian.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Added to what dpkg-shlibdeps finds in the binaries.
+string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${BITLOOM_FONT_PACKAGES}")
 # The menu entry and the icons are picked up by the desktop's own triggers
 # (desktop-file-utils, shared-mime-info, hicolor-icon-theme); nothing to run here.
 include(CPack)
