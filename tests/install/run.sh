@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks every file a desktop looks
 # for: the programs, the menu entry, the icons at each size, the metainfo and
-# the MIME type, with the freedesktop validators. Exits 77 (skipped) with a
-# message where a validator is not installed.
+# the MIME type, with the freedesktop validators; the manual pages and the
+# package's documents; that the form font resolves to the family asked for
+# with only the fonts the package depends on; and, in a hardened build, the
+# marks Debian's hardening flags leave in the programs. Exits 77 (skipped) with
+# a message where a tool or a font package is not installed.
 set -euo pipefail
-cmake=$1 build=$2 id=$3 with_cli=$4 source=$5
+cmake=$1 build=$2 id=$3 with_cli=$4 source=$5 form_font_check=$6 font_packages=$7 hardened=$8
 
-for tool in desktop-file-validate appstreamcli update-mime-database identify; do
+for tool in desktop-file-validate appstreamcli update-mime-database identify fc-match dpkg-query readelf; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed; run tools/setup" >&2
     exit 77
@@ -22,8 +25,25 @@ has() { [ -f "$prefix/$1" ] || fail "$1 is not installed"; }
 
 has bin/bitloom
 [ -x "$prefix/bin/bitloom" ] || fail "bin/bitloom cannot be run"
-if [ "$with_cli" = 1 ]; then has bin/bitloom-cli; fi
-if [ -f "$source/docs/bitloom-cli.1" ]; then has share/man/man1/bitloom-cli.1; fi
+programs=(bin/bitloom)
+if [ "$with_cli" = 1 ]; then
+  has bin/bitloom-cli
+  programs+=(bin/bitloom-cli)
+fi
+
+# Debian wants manual pages and the changelog compressed, and a copyright file
+# in the machine-readable format.
+for page in bitloom bitloom-cli; do
+  has "share/man/man1/$page.1.gz"
+  gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "share/man/man1/$page.1.gz is not gzip"
+done
+has share/doc/bitloom/changelog.gz
+zcat "$prefix/share/doc/bitloom/changelog.gz" | head -n 1 | grep -q '^bitloom (4\.02) ' ||
+  fail "the changelog does not begin with this version"
+has share/doc/bitloom/copyright
+head -n 1 "$prefix/share/doc/bitloom/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
 
 desktop=share/applications/$id.desktop
 metainfo=share/metainfo/$id.metainfo.xml
@@ -61,4 +81,43 @@ grep -q '^MimeType=.*application/octet-stream;' "$prefix/$desktop" || fail ".bin
 # The installed program runs.
 version=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/bitloom" --version)
 [ "$version" = "bitloom 4.02" ] || fail "bin/bitloom --version said: $version"
+# The form font on a minimal system: only the fonts of the packages the package
+# depends on, beside DejaVu, which fontconfig itself brings to a minimal Debian
+# and which is the wider sans the windows fall back to when the form font is
+# missing. fontconfig and Qt must both give the family the forms ask for.
+fonts=$prefix/fonts.conf
+{
+  echo '<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>'
+  for package in ${font_packages//;/ }; do
+    files=$(dpkg-query -L "$package" 2>/dev/null | grep -E '\.(ttf|otf)$') || {
+      echo "SKIPPED: the font package $package is not installed; run tools/setup" >&2
+      exit 77
+    }
+    sed 's|/[^/]*$||' <<<"$files" | sort -u | sed 's|.*|<dir>&</dir>|'
+  done
+  [ ! -d /usr/share/fonts/truetype/dejavu ] || echo '<dir>/usr/share/fonts/truetype/dejavu</dir>'
+  echo "<cachedir>$prefix/font-cache</cachedir>"
+  echo '<include ignore_missing="yes">/etc/fonts/conf.d</include></fontconfig>'
+} >"$fonts"
+alone() { env HOME="$prefix" XDG_CONFIG_HOME="$prefix" XDG_DATA_HOME="$prefix" FONTCONFIG_FILE="$fonts" "$@"; }
+families=$(alone QT_QPA_PLATFORM=offscreen "$form_font_check") || fail "the form font check failed: $families"
+asked=$(sed -n 1p <<<"$families") resolved=$(sed -n 2p <<<"$families")
+[ -n "$asked" ] || fail "the form font check printed nothing"
+matched=$(alone fc-match -f '%{family[0]}' "$asked")
+[ "$matched" = "$asked" ] || fail "with the package's fonts, fontconfig gives $matched for $asked"
+[ "$resolved" = "$asked" ] || fail "with the package's fonts, the windows get $resolved for $asked"
+
+# Debian's hardening flags leave their marks: position-independent, relocations
+# read-only and bound at start, stack canaries, checked copies of the C functions.
+if [ "$hardened" = 1 ]; then
+  for program in "${programs[@]}"; do
+    elf=$(readelf -W --file-header --program-headers --dynamic --dyn-syms "$prefix/$program")
+    grep -Eq 'Type: +DYN' <<<"$elf" || fail "$program is not position-independent"
+    grep -q GNU_RELRO <<<"$elf" || fail "$program has no read-only relocations"
+    grep -q BIND_NOW <<<"$elf" || fail "$program does not bind its symbols at start"
+    grep -q __stack_chk_fail <<<"$elf" || fail "$program has no stack protector"
+    grep -Eq '__[a-z0-9_]+_chk@' <<<"$elf" || fail "$program uses no checked C functions (_FORTIFY_SOURCE)"
+  done
+fi
+
 echo "install tree in order: $(cd "$prefix" && find . -type f | wc -l) files"
