@@ -7,7 +7,7 @@
 # marks Debian's hardening flags leave in the programs. Exits 77 (skipped) with
 # a message where a tool or a font package is not installed.
 set -euo pipefail
-cmake=$1 build=$2 id=$3 with_cli=$4 source=$5 form_font_check=$6 font_packages=$7 hardened=$8
+cmake=$1 build=$2 id=$3 with_cli=$4 form_font_check=$5 font_packages=$6 hardened=$7
 
 for tool in desktop-file-validate appstreamcli update-mime-database identify fc-match dpkg-query readelf; do
   if ! command -v "$tool" >/dev/null; then
@@ -16,8 +16,8 @@ for tool in desktop-file-validate appstreamcli update-mime-database identify fc-
   fi
 done
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+prefix=$(mktemp -d) scratch=$(mktemp -d)
+trap 'rm -rf "$prefix" "$scratch"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -81,11 +81,12 @@ grep -q '^MimeType=.*application/octet-stream;' "$prefix/$desktop" || fail ".bin
 # The installed program runs.
 version=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/bitloom" --version)
 [ "$version" = "bitloom 4.02" ] || fail "bin/bitloom --version said: $version"
+
 # The form font on a minimal system: only the fonts of the packages the package
 # depends on, beside DejaVu, which fontconfig itself brings to a minimal Debian
 # and which is the wider sans the windows fall back to when the form font is
 # missing. fontconfig and Qt must both give the family the forms ask for.
-fonts=$prefix/fonts.conf
+fonts=$scratch/fonts.conf
 {
   echo '<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>'
   for package in ${font_packages//;/ }; do
@@ -96,10 +97,10 @@ fonts=$prefix/fonts.conf
     sed 's|/[^/]*$||' <<<"$files" | sort -u | sed 's|.*|<dir>&</dir>|'
   done
   [ ! -d /usr/share/fonts/truetype/dejavu ] || echo '<dir>/usr/share/fonts/truetype/dejavu</dir>'
-  echo "<cachedir>$prefix/font-cache</cachedir>"
+  echo "<cachedir>$scratch/cache</cachedir>"
   echo '<include ignore_missing="yes">/etc/fonts/conf.d</include></fontconfig>'
 } >"$fonts"
-alone() { env HOME="$prefix" XDG_CONFIG_HOME="$prefix" XDG_DATA_HOME="$prefix" FONTCONFIG_FILE="$fonts" "$@"; }
+alone() { env HOME="$scratch" XDG_CONFIG_HOME="$scratch" XDG_DATA_HOME="$scratch" FONTCONFIG_FILE="$fonts" "$@"; }
 families=$(alone QT_QPA_PLATFORM=offscreen "$form_font_check") || fail "the form font check failed: $families"
 asked=$(sed -n 1p <<<"$families") resolved=$(sed -n 2p <<<"$families")
 [ -n "$asked" ] || fail "the form font check printed nothing"
