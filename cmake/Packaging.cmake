@@ -59,9 +59,10 @@ install(FILES ${PROJECT_BINARY_DIR}/compressed/bitloom-cli.1.gz DESTINATION ${CM
 install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${BITLOOM_DOC_DIR})
 
 # The windows are laid out for the form font (platform/FormFont.h); where it is
-# missing the system falls back to a wider sans and the labels are cut. These
-# packages hold it; the install test checks that they do.
-set(BITLOOM_FONT_PACKAGES fonts-liberation2)
+# missing the system falls back to a wider sans and the labels are cut. The
+# main window's address label asks for DejaVu Sans Mono. These packages hold
+# them; the install test checks that the form font resolves with them alone.
+set(BITLOOM_FONT_PACKAGES fonts-liberation2 fonts-dejavu-core)
 
 set(CPACK_PACKAGE_NAME bitloom)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "finds, shows and replaces the pictures in a phone's flash dump")

@@ -83,8 +83,8 @@ version=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/bitloom" --version)
 [ "$version" = "bitloom 4.02" ] || fail "bin/bitloom --version said: $version"
 
 # The form font on a minimal system: only the fonts of the packages the package
-# depends on, beside DejaVu, which fontconfig itself brings to a minimal Debian
-# and which is the wider sans the windows fall back to when the form font is
+# depends on, and DejaVu in any case: fontconfig brings it to a minimal Debian,
+# and it is the wider sans the windows fall back to when the form font is
 # missing. fontconfig and Qt must both give the family the forms ask for.
 fonts=$scratch/fonts.conf
 {
