@@ -44,8 +44,8 @@ int Detect(std::span<const std::string> words)
     for (const DetectedPicture& picture : found) {
         char score[32];
         std::snprintf(score, sizeof score, " %.3f\n", picture.score);
-        lines += FormatFileOffset(picture.offset) + " " + Decimal(picture.width) + " " + Decimal(picture.colorMode) +
-                 score;
+        lines +=
+            FormatFileOffset(picture.offset) + " " + Decimal(picture.width) + " " + Decimal(picture.colorMode) + score;
     }
     PrintOut(lines);
     return found.empty() ? ExitStatus::NothingFound : ExitStatus::Done;

@@ -63,8 +63,7 @@ std::uint32_t BigEndian(std::span<const std::uint8_t> bytes, std::size_t at)
 
 bool IsChunk(std::span<const std::uint8_t> bytes, std::size_t at, const char* type)
 {
-    return bytes[at + 4] == type[0] && bytes[at + 5] == type[1] && bytes[at + 6] == type[2] &&
-           bytes[at + 7] == type[3];
+    return bytes[at + 4] == type[0] && bytes[at + 5] == type[1] && bytes[at + 6] == type[2] && bytes[at + 7] == type[3];
 }
 
 // What the header chunk, which comes first, says of the picture.
@@ -171,7 +170,7 @@ PngPicture DecodePng(std::span<const std::uint8_t> bytes)
         // Inflated into a buffer of exactly the size the picture needs, which
         // refuses to grow: data that inflates to more is no picture of that size.
         const std::string deflated = ImageData(bytes);
-        std::vector<char> rows(static_cast<std::size_t>(inflated) + 1);
+        std::vector<char> rows(static_cast<std::size_t>(std::max<std::uint64_t>(inflated, 1)));
         if (deflated.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
             stbi_zlib_decode_buffer(rows.data(), static_cast<int>(rows.size()), deflated.data(),
                                     static_cast<int>(deflated.size())) < 0)
@@ -205,8 +204,7 @@ PngPicture ReadPng(const std::filesystem::path& path)
 {
     // Before reading it whole: a file of gigabytes holds no picture we take.
     std::error_code sizeError;
-    if (const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
-        !sizeError && size > LargestPngFile())
+    if (const std::uintmax_t size = std::filesystem::file_size(path, sizeError); !sizeError && size > LargestPngFile())
         throw Error(std::string(msg::PngFileTooLarge));
     const std::optional<std::string> content = ReadWholeFile(path);
     if (!content) {

@@ -13,8 +13,7 @@ bool GuardStandardStreams()
         int fd;
         bool input;
     };
-    const Stream streams[] = {
-        {STD_INPUT_HANDLE, 0, true}, {STD_OUTPUT_HANDLE, 1, false}, {STD_ERROR_HANDLE, 2, false}};
+    const Stream streams[] = {{STD_INPUT_HANDLE, 0, true}, {STD_OUTPUT_HANDLE, 1, false}, {STD_ERROR_HANDLE, 2, false}};
     for (const Stream& s : streams) {
         const HANDLE handle = GetStdHandle(s.which);
         if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
