@@ -40,8 +40,11 @@ void FileBatch::Add(const std::filesystem::path& path, std::string_view content)
     }
     const std::filesystem::path folder = p->target.parent_path().empty() ? "." : p->target.parent_path();
     const DWORD folderAttributes = windows::AttributesOf(folder);
-    if (folderAttributes == INVALID_FILE_ATTRIBUTES)
-        Fail(path, GetLastError(), p->target);
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES) {
+        // A folder that is not there makes the whole name invalid.
+        const DWORD error = GetLastError();
+        Fail(path, error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error, p->target);
+    }
     if ((folderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         Fail(path, ERROR_DIRECTORY, p->target);
     // A read-only file is refused; the read-only mark of a folder only tells
