@@ -135,8 +135,10 @@ std::uint64_t LargestFileFor(std::uint64_t inflated)
 std::string ImageData(std::span<const std::uint8_t> bytes)
 {
     std::string data;
-    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    for (std::size_t at = 8; at + 12 <= bytes.size() && !IsChunk(bytes, at, "IEND");) {
         const std::uint32_t length = BigEndian(bytes, at);
+        if (length > bytes.size() - at - 12)
+            break;
         if (IsChunk(bytes, at, "IDAT"))
             data.append(reinterpret_cast<const char*>(bytes.data() + at + 8), length);
         at += 12 + std::size_t{length};

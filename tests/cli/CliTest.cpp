@@ -594,6 +594,9 @@ TEST_F(CliTest, PngFilesAreBoundedByThePictureTheyDeclare)
     // A picture of 16 bytes with 2 MiB beside it.
     WriteRawText(dir / "padded.png",
                  GreyPng(4, 4, false, StoredZeros(4 * 5), Chunk("bLOb", std::string(std::size_t{2} << 20, 'x'))));
+    // Bytes after the end chunk that look like the frame of a large chunk.
+    WriteRawText(dir / "trailing.png",
+                 GreyPng(32, 32, false, StoredZeros(32 * 33)) + std::string("\0\x10\0\0IDATtail", 12));
     // Gigabytes of file behind a small picture: refused before it is read.
     WriteRawText(dir / "huge.png", GreyPng(8, 2, false, StoredZeros(2 * 9)));
     std::filesystem::resize_file(dir / "huge.png", std::uintmax_t{3} << 30);
@@ -606,6 +609,7 @@ TEST_F(CliTest, PngFilesAreBoundedByThePictureTheyDeclare)
     const Case cases[] = {
         {"good.png", 0, ""},
         {"interlaced.png", 0, ""},
+        {"trailing.png", 0, ""},
         {"bomb.png", 3, "bitloom-cli: Not a readable PNG file\n"},
         {"padded.png", 3, "bitloom-cli: PNG file far larger than its picture\n"},
         {"huge.png", 3, "bitloom-cli: PNG file far larger than its picture\n"},
