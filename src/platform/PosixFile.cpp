@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <iterator>
 #include <string>
 
 namespace bitloom::posix {
@@ -182,21 +183,36 @@ bool Planted(const std::filesystem::path& link, const struct stat& linkStat)
 
 std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
 {
-    // Every link on the way is checked, as the kernel checks each it follows;
-    // a chain longer than the kernel follows is left to fail where it is opened.
+    // Every link on the way is checked, in the folders of the name as well as
+    // at its end, as the kernel checks each link it follows; a chain longer
+    // than the kernel follows is left to fail where it is opened.
     constexpr int MostLinks = 40;
-    std::filesystem::path at = path;
-    for (int step = 0; step < MostLinks; ++step) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    std::filesystem::path rest = path;
+    for (int links = 0; links < MostLinks; ++links) {
+        std::filesystem::path walked;
+        std::filesystem::path next;
+        for (auto part = rest.begin(); part != rest.end(); ++part) {
+            const std::filesystem::path at = walked / *part;
+            struct stat st {};
+            if (::lstat(at.c_str(), &st) != 0)
+                break;
+            if (S_ISLNK(st.st_mode)) {
+                if (Planted(at, st))
+                    throw Error(msg::PlantedLink);
+                std::error_code ec;
+                const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+                if (ec)
+                    break;
+                next = target.is_absolute() ? target : walked / target;
+                for (auto after = std::next(part); after != rest.end(); ++after)
+                    next /= *after;
+                break;
+            }
+            walked = at;
+        }
+        if (next.empty())
             break;
-        if (Planted(at, st))
-            throw Error(msg::PlantedLink);
-        std::error_code ec;
-        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
-        if (ec)
-            break;
-        at = next.is_absolute() ? next : at.parent_path() / next;
+        rest = next;
     }
     std::error_code ec;
     if (std::filesystem::is_symlink(path, ec)) {
