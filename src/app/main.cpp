@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
 #include "platform/DesktopServices.h"
+#include "platform/StandardStreams.h"
 #include "viewer/uMain.h"
 #include "viewer/uMainInput.h"
 
@@ -8,6 +9,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Before Qt opens anything: a dump opened later must never take the number
+    // of a closed standard stream and receive the program's messages.
+    if (!bitloom::GuardStandardStreams())
+        return 1;
     if (AsksForTextOnly(argc, argv)) {
         QCoreApplication app(argc, argv);
         return PrintStartText(ReadCommandLine(QCoreApplication::arguments()));

@@ -1,12 +1,19 @@
 #include "cli/CommandLine.h"
 
 #include "catalogue/PictureDescription.h"
+#include "cli/Commands.h"
+#include "platform/DumpJournal.h"
+#include "platform/FileIdentity.h"
+#include "platform/IniFile.h"
 #include "platform/IntConv.h"
+#include "platform/IoErrorKind.h"
 #include "platform/Messages.h"
 #include "platform/Utf8Path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 namespace bitloom::cli {
@@ -136,15 +143,25 @@ void CheckLayout(const PictureLayout& layout, std::string_view what)
 
 Placement PlacementOf(const std::filesystem::path& descriptionFile)
 {
-    // The sizes are texts until applied, as in the main window; the offset and
-    // mode have been read as numbers already.
+    // The sizes are texts until applied, as in the main window; the mode has
+    // been read as a number already.
     const PictureDescription d = ReadPictureDescription(descriptionFile);
     Placement p;
-    p.offset = d.Offs;
     p.layout.colorMode = d.Bppc;
     p.layout.width = StrToInt(d.Width);
     p.layout.pictureWidth = StrToInt(d.WidthImage);
     p.layout.height = StrToInt(d.Height);
+    // The window reads an offset it cannot take as 0; here that would draw the
+    // dump's first bytes, or import over them, in place of the picture meant.
+    const std::optional<std::string> offs = IniFile::Load(descriptionFile).ReadString(DescriptionSection, "Offs");
+    if (!offs || offs->empty())
+        throw Error(msg::Missing("Offs"));
+    const std::optional<std::int32_t> offset = ParseIniInteger(*offs);
+    if (!offset)
+        throw Error(msg::UnreadableOffset(*offs));
+    if (*offset < 0)
+        throw Error(msg::NegativeOffsetEntry(*offs));
+    p.offset = *offset;
     return p;
 }
 
@@ -204,6 +221,75 @@ std::vector<std::uint8_t> ReadDumpBytes(const FlashFile& dump, std::int64_t offs
 std::string Decimal(std::int64_t value)
 {
     return std::to_string(value);
+}
+
+FlashFile OpenDump(const std::string& dump)
+{
+    const std::filesystem::path path = Utf8Path(dump);
+    if (RecoverDump(path) == Recovery::Undone)
+        Complain(std::string(msg::InterruptedSaveUndone));
+    return FlashFile::OpenForReading(path);
+}
+
+void PrintOut(std::string_view text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0 ||
+        std::ferror(stdout) != 0) {
+        const int error = errno;
+        std::clearerr(stdout);
+        throw Error(msg::UnableToWriteBecause("standard output", Why(std::error_code(error, std::generic_category()))));
+    }
+}
+
+void RefuseInputAsOutput(const std::filesystem::path& output, std::initializer_list<std::filesystem::path> inputs)
+{
+    const std::optional<FileIdentity> written = IdentityOf(output);
+    if (!written)
+        return;
+    for (const std::filesystem::path& input : inputs) {
+        if (IdentityOf(input) == written)
+            throw UsageError(Utf8Text(output) + ": " + std::string(msg::OutputIsInput));
+    }
+}
+
+std::string Why(const std::error_code& error)
+{
+    if (error == std::errc::no_space_on_device || error.value() == 0)
+        return std::string(msg::DiskFull);
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+        error == std::errc::read_only_file_system)
+        return std::string(msg::FileAccessDenied);
+    if (error == std::errc::too_many_symbolic_link_levels)
+        return std::string(msg::LinkLoop);
+    if (error == std::errc::not_a_directory || error == std::errc::file_exists)
+        return std::string(msg::NotAFolder);
+    if (error == std::errc::no_such_file_or_directory)
+        return std::string(msg::InvalidFilename);
+    return error.message();
+}
+
+std::string PlainText(const std::string& message)
+{
+    // The number ends the message: "I/O error 40", or "name: I/O error 40".
+    const std::size_t at = message.rfind("I/O error ");
+    if (at == std::string::npos || (at > 0 && message.compare(at - 2, 2, ": ") != 0))
+        return message;
+    int code = 0;
+    const char* digits = message.data() + at + 10;
+    const char* end = message.data() + message.size();
+    const auto [stop, error] = std::from_chars(digits, end, code);
+    if (error != std::errc() || stop != end)
+        return message;
+    std::string_view text;
+    switch (KindOfIoError(code)) {
+    case IoErrorKind::OffsetBeyondFile: text = msg::OffsetBeyondFile; break;
+    case IoErrorKind::NotRegularFile: text = msg::NotRegularFile; break;
+    case IoErrorKind::LinkLoop: text = msg::LinkLoop; break;
+    case IoErrorKind::NegativeOffset: text = msg::NegativeOffset; break;
+    case IoErrorKind::Other: return message;
+    }
+    return message.substr(0, at) + std::string(text);
 }
 
 } // namespace bitloom::cli

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace bitloom::cli {
@@ -70,7 +71,10 @@ Placement ReadPlacement(const Arguments& arguments);
 // Checks a placement's sizes and mode; what names where they came from.
 void CheckLayout(const PictureLayout& layout, std::string_view what);
 
-// The placement a description file gives, as choosing it in the catalogue does.
+// The placement a description file gives, as choosing it in the catalogue does,
+// except for an offset the window would take as 0 or below (missing, empty, not
+// a number, beyond 32 bits, negative): writing or drawing at the dump's start
+// instead of where the file meant is refused with an error naming the value.
 Placement PlacementOf(const std::filesystem::path& descriptionFile);
 
 // Hexadecimal digits with an optional 0x prefix, as a 64-bit file offset.
@@ -82,5 +86,26 @@ std::vector<std::uint8_t> ReadDumpBytes(const FlashFile& dump, std::int64_t offs
 
 // A decimal number for the messages.
 std::string Decimal(std::int64_t value);
+
+// The dump, opened for reading only, after an interrupted save found in it was
+// undone (said once on standard error). Every command that reads the dump opens
+// it here.
+FlashFile OpenDump(const std::string& dump);
+
+// Writes text to standard output. Results that cannot be written must not look
+// found: a full disk or a closed pipe raises "Unable to write to standard
+// output: " and why.
+void PrintOut(std::string_view text);
+
+// Refuses, before anything is written, an output that is one of the inputs
+// (the same file by device and number, whatever names lead to it).
+void RefuseInputAsOutput(const std::filesystem::path& output, std::initializer_list<std::filesystem::path> inputs);
+
+// What a failure from the standard library means, in the program's own words.
+std::string Why(const std::error_code& error);
+
+// A message as the user reads it: the bare "I/O error n" that some failures
+// carry becomes what is wrong (an offset beyond the file, a link loop, ...).
+std::string PlainText(const std::string& message);
 
 } // namespace bitloom::cli

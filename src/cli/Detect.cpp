@@ -23,8 +23,11 @@ int Detect(std::span<const std::string> words)
     const Arguments arguments(words, {"--from-offset", "--to-offset", "--top"}, {});
     const std::string dump = arguments.Expect({"DUMP"})[0];
     const auto top = static_cast<std::size_t>(arguments.Number("--top", 1, 1000000, 50));
-    const FlashFile file = FlashFile::Open(Utf8Path(dump));
+    const FlashFile file = OpenDump(dump);
     const std::int64_t size = file.Size();
+    // An empty dump holds no pictures; only a range the user gave can be empty by mistake.
+    if (size == 0 && !arguments.Has("--from-offset") && !arguments.Has("--to-offset"))
+        return ExitStatus::NothingFound;
     const std::int64_t from = arguments.Offset("--from-offset").value_or(0);
     const std::int64_t to = std::min(size, arguments.Offset("--to-offset").value_or(size));
     if (from >= to)
@@ -37,10 +40,14 @@ int Detect(std::span<const std::string> words)
             from, to, top, [&](std::int64_t position, std::span<std::uint8_t> out) { file.ReadAt(position, out); },
             [&](std::int64_t done) { progress.Update(done); });
     }
+    std::string lines;
     for (const DetectedPicture& picture : found) {
-        std::printf("%s %d %d %.3f\n", FormatFileOffset(picture.offset).c_str(), picture.width, picture.colorMode,
-                    picture.score);
+        char score[32];
+        std::snprintf(score, sizeof score, " %.3f\n", picture.score);
+        lines +=
+            FormatFileOffset(picture.offset) + " " + Decimal(picture.width) + " " + Decimal(picture.colorMode) + score;
     }
+    PrintOut(lines);
     return found.empty() ? ExitStatus::NothingFound : ExitStatus::Done;
 }
 

@@ -5,7 +5,8 @@
 #include "cli/Progress.h"
 #include "platform/AddressFormat.h"
 #include "platform/Collation.h"
-#include "platform/FileReplace.h"
+#include "platform/FileBatch.h"
+#include "platform/FileIdentity.h"
 #include "platform/FlashFile.h"
 #include "platform/FolderListing.h"
 #include "platform/Messages.h"
@@ -39,6 +40,12 @@ public:
 
     void Level(const std::filesystem::path& folder, const std::filesystem::path& relative, const std::string& heading)
     {
+        // Links may lead back up the tree (two links to "." double the walk at
+        // every level) or into /proc, which leads everywhere: each real folder
+        // is walked once, and the kernel's made-up trees not at all.
+        const std::optional<FileIdentity> identity = IdentityOf(folder);
+        if (!identity || !visited_.insert(*identity).second || IsPseudoFileSystem(folder))
+            return;
         PictureGroup group{heading, {}};
         std::set<std::filesystem::path> taken;
         for (const LevelEntry& entry : BuildLevel(folder, false, collation_)) {
@@ -70,6 +77,7 @@ public:
 private:
     const Collation& collation_;
     std::vector<PictureGroup> groups_;
+    std::set<FileIdentity> visited_;
 };
 
 std::string Html(std::string_view text)
@@ -128,8 +136,23 @@ void MakeFolder(const std::filesystem::path& folder)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder))
-        throw Error(msg::UnableToWrite(Utf8Text(folder)));
+    if (!ec && !std::filesystem::is_directory(folder, ec))
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec)
+        throw Error(msg::UnableToWriteBecause(Utf8Text(folder), Why(ec)));
+}
+
+// Whether the folder out lies in the catalogue or is the catalogue: the next
+// export would list its own pictures, or write over description files.
+bool Inside(const std::filesystem::path& out, const std::filesystem::path& catalogue)
+{
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(catalogue), ec);
+    const std::filesystem::path there = std::filesystem::weakly_canonical(std::filesystem::absolute(out), ec);
+    if (ec)
+        return false;
+    const std::filesystem::path relative = there.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
 }
 
 } // namespace
@@ -146,6 +169,8 @@ int Export(std::span<const std::string> words)
     const std::filesystem::path outdir = Utf8Path(*output);
     if (!std::filesystem::is_directory(catalogue))
         throw Error(files[0] + ": " + std::string(msg::FileNotFound));
+    if (Inside(outdir, catalogue))
+        throw UsageError(*output + ": " + std::string(msg::OutputInsideCatalogue));
 
     const Collation collation = Collation::ForUserLocale();
     CatalogueWalk walk(collation);
@@ -153,8 +178,12 @@ int Export(std::span<const std::string> words)
     walk.Level(catalogue, {}, "");
     const std::vector<PictureGroup> groups = std::move(walk).Groups();
 
-    const FlashFile dump = FlashFile::Open(Utf8Path(files[1]));
+    const FlashFile dump = OpenDump(files[1]);
+    const std::filesystem::path dumpPath = Utf8Path(files[1]);
     MakeFolder(outdir);
+    // Every file is written whole beside its place first and synced with all
+    // the others at once at the end, not two waits for the disk per picture.
+    FileBatch batch;
 
     std::size_t total = 0;
     for (const PictureGroup& group : groups)
@@ -183,7 +212,8 @@ int Export(std::span<const std::string> words)
                     const Canvas canvas = DecodePicture(
                         placement.layout, ReadDumpBytes(dump, placement.offset, PictureByteCount(placement.layout)));
                     MakeFolder(outdir / picture.folder);
-                    WritePng(outdir / picture.png, canvas, scale);
+                    RefuseInputAsOutput(outdir / picture.png, {dumpPath});
+                    batch.Add(outdir / picture.png, EncodePng(canvas, scale));
                     figures += "<figure><img src=\"" + Link(picture.png) + "\" alt=\"" + Html(picture.hint) +
                                "\" width=\"" + Decimal(static_cast<std::int64_t>(placement.layout.width) * scale) +
                                "\" height=\"" + Decimal(static_cast<std::int64_t>(placement.layout.height) * scale) +
@@ -203,7 +233,9 @@ int Export(std::span<const std::string> words)
         }
     }
     page += "</body>\n</html>\n";
-    ReplaceFileContent(outdir / "index.html", page);
+    RefuseInputAsOutput(outdir / "index.html", {dumpPath});
+    batch.Add(outdir / "index.html", page);
+    batch.Commit();
     return failed > 0 ? ExitStatus::SomeEntriesFailed : ExitStatus::Done;
 }
 

@@ -37,7 +37,7 @@ int Find(std::span<const std::string> words)
     CheckLayout(layout, files[1]);
     const std::vector<std::uint8_t> pattern = PackPictureBytes(layout, picture.Grid());
 
-    const FlashFile file = FlashFile::Open(Utf8Path(files[0]));
+    const FlashFile file = OpenDump(files[0]);
     const std::int64_t size = file.Size();
     PatternFinder finder(pattern, PictureBitCount(layout));
     Progress progress("find", size, ProgressFrom);
@@ -48,8 +48,7 @@ int Find(std::span<const std::string> words)
         file.ReadAt(at, block);
         finder.Feed(block, [&](std::int64_t offset) {
             progress.Clear();
-            std::printf("%s\n", FormatFileOffset(offset).c_str());
-            std::fflush(stdout);
+            PrintOut(FormatFileOffset(offset) + "\n");
             ++hits;
         });
         progress.Update(at + static_cast<std::int64_t>(block.size()));

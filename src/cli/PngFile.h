@@ -14,6 +14,10 @@ namespace bitloom {
 // The largest picture read from or written to a PNG file, in pixels.
 inline constexpr std::int64_t MaxPngPixels = 4096LL * 4096;
 
+// The largest PNG file that a picture of MaxPngPixels could need; a larger
+// one is refused before it is read.
+std::uint64_t LargestPngFile();
+
 // A picture read from a PNG file: exact colour values, row after row.
 struct PngPicture {
     std::int32_t width = 0;
@@ -25,7 +29,9 @@ struct PngPicture {
 
 // The picture in a PNG file's bytes. Transparency is laid over white, so that a
 // transparent pixel packs as a missing one does. "Not a readable PNG file" for
-// anything else, "PNG picture too large" beyond MaxPngPixels.
+// anything else, "PNG picture too large" beyond MaxPngPixels. The size the
+// header declares bounds the rest: a file far larger than such a picture could
+// be is refused, and its data is never inflated past what the picture needs.
 PngPicture DecodePng(std::span<const std::uint8_t> bytes);
 
 // The picture in the PNG file at path; the file's own errors ("File not found", ...).

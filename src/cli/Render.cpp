@@ -18,7 +18,8 @@ int Render(std::span<const std::string> words)
     const auto scale = static_cast<int>(arguments.Number("--scale", 1, 32, 1));
     const Placement placement = ReadPlacement(arguments);
 
-    const FlashFile file = FlashFile::Open(Utf8Path(dump));
+    RefuseInputAsOutput(Utf8Path(*output), {Utf8Path(dump)});
+    const FlashFile file = OpenDump(dump);
     const std::vector<std::uint8_t> bytes = ReadDumpBytes(file, placement.offset, PictureByteCount(placement.layout));
     WritePng(Utf8Path(*output), DecodePicture(placement.layout, bytes), scale);
     return ExitStatus::Done;

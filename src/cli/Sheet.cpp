@@ -54,8 +54,9 @@ int Sheet(std::span<const std::string> words)
     if (width * height * scale * scale > MaxPngPixels * 4 || width * scale > 65535 || height * scale > 65535)
         throw Error(std::string(msg::OutputTooLarge));
 
+    RefuseInputAsOutput(Utf8Path(*output), {Utf8Path(dump)});
     Canvas sheet(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), GapColour);
-    const FlashFile file = FlashFile::Open(Utf8Path(dump));
+    const FlashFile file = OpenDump(dump);
     const std::int64_t bytes = PictureByteCount(placement.layout);
     for (std::int64_t k = 0; k < count; ++k) {
         const Canvas picture = DecodePicture(placement.layout, ReadDumpBytes(file, placement.offset + k * step, bytes));

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "platform/Messages.h"
+#include "platform/StandardStreams.h"
 #include "platform/Terminal.h"
 
 #include <cstdio>
@@ -111,16 +112,23 @@ namespace bitloom::cli {
 void Complain(const std::string& text)
 {
     std::fflush(stdout);
-    WriteStandardError("bitloom-cli: " + text + "\n");
+    WriteStandardError("bitloom-cli: " + PlainText(text) + "\n");
 }
 
 } // namespace bitloom::cli
 
 int main(int argc, char** argv)
 {
+    // First of all: a closed standard stream would otherwise be the number the
+    // dump is opened under, and the results or messages would go into the dump.
+    if (!bitloom::GuardStandardStreams())
+        return ExitStatus::FileFailed;
     const std::vector<std::string> words = bitloom::ProgramArguments(argc, argv);
     try {
-        return Run(words);
+        const int status = Run(words);
+        // What is still buffered must arrive, or the results are lost unseen.
+        bitloom::cli::PrintOut("");
+        return status;
     } catch (const bitloom::cli::UsageError& e) {
         bitloom::cli::Complain(e.what());
         return ExitStatus::BadUsage;

@@ -22,6 +22,21 @@ std::string UnableToWrite(std::string_view path)
     return s;
 }
 
+std::string UnableToWriteBecause(std::string_view path, std::string_view reason)
+{
+    return UnableToWrite(path) + ": " + std::string(reason);
+}
+
+std::string UnreadableOffset(std::string_view text)
+{
+    return "Offs " + std::string(text) + " is not a file offset";
+}
+
+std::string NegativeOffsetEntry(std::string_view text)
+{
+    return "Offs " + std::string(text) + " is a negative offset";
+}
+
 std::string UnknownCommand(std::string_view name)
 {
     return "Unknown command " + std::string(name);

@@ -24,6 +24,14 @@ inline constexpr std::string_view NotRegularFile = "Not a regular file";
 inline constexpr std::string_view InterruptedSaveUndone = "An interrupted save was undone";
 inline constexpr std::string_view NoCollation = "No collation available";
 inline constexpr std::string_view UnexpectedError = "Unexpected error";
+inline constexpr std::string_view OffsetBeyondFile = "The offset lies beyond the end of the file";
+inline constexpr std::string_view LinkLoop = "Too many levels of symbolic links";
+inline constexpr std::string_view NegativeOffset = "The offset is negative";
+inline constexpr std::string_view PlantedLink = "A link in a shared folder that another user owns is not followed";
+inline constexpr std::string_view OutputIsInput = "The output would replace an input file";
+inline constexpr std::string_view OutputInsideCatalogue = "The output folder lies inside the catalogue";
+inline constexpr std::string_view NotAFolder = "A file stands where a folder must be";
+inline constexpr std::string_view PngFileTooLarge = "PNG file far larger than its picture";
 
 // "I/O error %d"
 std::string IoError(int code);
@@ -31,6 +39,12 @@ std::string IoError(int code);
 std::string NotAnInteger(std::string_view text);
 // "Unable to write to %s"
 std::string UnableToWrite(std::string_view path);
+// "Unable to write to %s: %s", the second part saying why
+std::string UnableToWriteBecause(std::string_view path, std::string_view reason);
+// "Offs %s is not a file offset"
+std::string UnreadableOffset(std::string_view text);
+// "Offs %s is a negative offset"
+std::string NegativeOffsetEntry(std::string_view text);
 
 // The command line's own complaints.
 // "Unknown command %s"

@@ -1,13 +1,18 @@
 #include "platform/PosixFile.h"
 
+#include "platform/Error.h"
+#include "platform/Messages.h"
+
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <iterator>
 #include <string>
 
 namespace bitloom::posix {
@@ -156,8 +161,59 @@ bool TemporaryFile::Finish(std::string_view bytes)
     return file_.Close();
 }
 
+namespace {
+
+// The kernel's rule for protected symbolic links: in a sticky folder that
+// everybody may write to (/tmp), a link is followed only for its own owner or
+// the folder's. Anybody could have planted it there to turn our write onto a
+// file of the user's choosing.
+bool Planted(const std::filesystem::path& link, const struct stat& linkStat)
+{
+    if (linkStat.st_uid == ::geteuid())
+        return false;
+    const std::filesystem::path folder = link.parent_path().empty() ? "." : link.parent_path();
+    struct stat folderStat {};
+    if (::stat(folder.c_str(), &folderStat) != 0)
+        return false;
+    const bool shared = (folderStat.st_mode & S_ISVTX) != 0 && (folderStat.st_mode & S_IWOTH) != 0;
+    return shared && folderStat.st_uid != linkStat.st_uid;
+}
+
+} // namespace
+
 std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
 {
+    // Every link on the way is checked, in the folders of the name as well as
+    // at its end, as the kernel checks each link it follows; a chain longer
+    // than the kernel follows is left to fail where it is opened.
+    constexpr int MostLinks = 40;
+    std::filesystem::path rest = path;
+    for (int links = 0; links < MostLinks; ++links) {
+        std::filesystem::path walked;
+        std::filesystem::path next;
+        for (auto part = rest.begin(); part != rest.end(); ++part) {
+            const std::filesystem::path at = walked / *part;
+            struct stat st {};
+            if (::lstat(at.c_str(), &st) != 0)
+                break;
+            if (S_ISLNK(st.st_mode)) {
+                if (Planted(at, st))
+                    throw Error(msg::PlantedLink);
+                std::error_code ec;
+                const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+                if (ec)
+                    break;
+                next = target.is_absolute() ? target : walked / target;
+                for (auto after = std::next(part); after != rest.end(); ++after)
+                    next /= *after;
+                break;
+            }
+            walked = at;
+        }
+        if (next.empty())
+            break;
+        rest = next;
+    }
     std::error_code ec;
     if (std::filesystem::is_symlink(path, ec)) {
         auto target = std::filesystem::weakly_canonical(path, ec);

@@ -69,6 +69,9 @@ int ReadToEnd(int fd, std::string& out, bool stopAtShortRead = false);
 
 // The file a write to path replaces: what a symbolic link points to, not the
 // link; path itself for anything else, and for a link that cannot be resolved.
+// A link that the kernel's protected-symlinks rule would not follow (one in a
+// sticky folder everybody may write to, owned by neither the user nor the
+// folder's owner) raises msg::PlantedLink.
 std::filesystem::path ResolvedTarget(const std::filesystem::path& path);
 
 // A new hidden file beside a target, made for writing and never one that was

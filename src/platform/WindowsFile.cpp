@@ -73,6 +73,10 @@ unsigned long AttributesOf(const std::filesystem::path& path)
 
 std::filesystem::path ResolvedTarget(const std::filesystem::path& path)
 {
+    // No protected-links rule to mirror here: Windows has no sticky folder
+    // shared by every user, and making a symbolic link takes a privilege that
+    // only administrators (or developer mode) hold, so a link another user
+    // planted for us to follow is an administrator's link.
     const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         return path;

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace bitloom;
@@ -387,3 +392,436 @@ TEST_F(CliTest, NamesBeyondAsciiReachTheirFilesAndMessages)
               std::string::npos)
         << page;
 }
+
+namespace {
+
+// A description file with the given Offs line (none when empty).
+void Describe(const std::filesystem::path& file, const std::string& offsLine)
+{
+    std::filesystem::create_directories(file.parent_path());
+    WriteRawText(file, "[values]\r\nHint=" + file.stem().string() + "\r\nWidth=8\r\nWidthImage=8\r\nHeight=2\r\n" +
+                           (offsLine.empty() ? "" : offsLine + "\r\n") + "Bppc=1\r\n");
+}
+
+// Every file below folder, by its path there.
+std::set<std::string> FilesBelow(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            names.insert(entry.path().lexically_relative(folder).generic_string());
+    }
+    return names;
+}
+
+std::uint32_t Crc32(std::string_view bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian32(std::uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data)
+{
+    return BigEndian32(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian32(Crc32(type + data));
+}
+
+// A PNG file of grey pixels, 8 bits each, around the zlib stream given.
+std::string GreyPng(std::uint32_t width, std::uint32_t height, bool interlaced, const std::string& zlib,
+                    const std::string& extraChunk = "")
+{
+    std::string header = BigEndian32(width) + BigEndian32(height);
+    header += std::string{8, 0, 0, 0, static_cast<char>(interlaced ? 1 : 0)};
+    return std::string("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header) + extraChunk + Chunk("IDAT", zlib) +
+           Chunk("IEND", "");
+}
+
+std::uint32_t Adler32Of(std::uint64_t zeros)
+{
+    // Every byte 0: a stays 1 and b gains a once per byte.
+    return static_cast<std::uint32_t>((zeros % 65521) << 16) | 1u;
+}
+
+// A zlib stream of stored blocks holding count zero bytes.
+std::string StoredZeros(std::size_t count)
+{
+    std::string out("\x78\x01", 2);
+    std::size_t left = count;
+    do {
+        const std::size_t n = std::min<std::size_t>(left, 65535);
+        left -= n;
+        out += static_cast<char>(left == 0 ? 1 : 0);
+        out += static_cast<char>(n & 0xFF);
+        out += static_cast<char>(n >> 8);
+        out += static_cast<char>(~n & 0xFF);
+        out += static_cast<char>((~n >> 8) & 0xFF);
+        out += std::string(n, '\0');
+    } while (left > 0);
+    return out + BigEndian32(Adler32Of(count));
+}
+
+// A zlib stream that inflates to 1 + 258 x repeats zero bytes from a few
+// bytes: one literal 0, then copies of the byte before, 258 at a time.
+std::string ZeroBomb(std::uint64_t repeats)
+{
+    std::string out("\x78\x01", 2);
+    std::uint32_t bits = 0;
+    int used = 0;
+    auto put = [&](std::uint32_t value, int count, bool huffman) {
+        // Huffman codes go most significant bit first, everything else least first.
+        for (int k = 0; k < count; ++k) {
+            const std::uint32_t bit = huffman ? (value >> (count - 1 - k)) & 1u : (value >> k) & 1u;
+            bits |= bit << used;
+            if (++used == 8) {
+                out += static_cast<char>(bits);
+                bits = 0;
+                used = 0;
+            }
+        }
+    };
+    put(1, 1, false);   // the last block
+    put(1, 2, false);   // fixed codes
+    put(0x30, 8, true); // the literal 0
+    for (std::uint64_t k = 0; k < repeats; ++k) {
+        put(0xC5, 8, true); // length 258
+        put(0, 5, true);    // distance 1
+    }
+    put(0, 7, true); // end of block
+    if (used > 0)
+        out += static_cast<char>(bits);
+    return out + BigEndian32(Adler32Of(1 + 258 * repeats));
+}
+
+#ifndef _WIN32
+// Runs a line of shell in the folder, the program there as "$CLI"; its exit status.
+int RunShell(const TempDir& dir, const std::string& line)
+{
+    const std::string command = "cd \"" + dir.Path().string() + "\" && CLI=\"" BITLOOM_CLI "\" && " + line;
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+#endif
+
+} // namespace
+
+TEST_F(CliTest, DescriptionOffsetsThatCannotBeReadAreRefused)
+{
+    WriteRawText(dir / "in.png", EncodePng(Canvas(8, 2, Black), 1));
+    struct Case {
+        const char* offs; // the Offs line; empty for none
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", "Missing Offs"},
+        {"Offs=", "Missing Offs"},
+        {"Offs=010000h", "Offs 010000h is not a file offset"},
+        {"Offs=0x20 ; the logo", "Offs 0x20 ; the logo is not a file offset"},
+        {"Offs=0x100000000", "Offs 0x100000000 is not a file offset"},
+        {"Offs=0xFFFFFFF0", "Offs 0xFFFFFFF0 is a negative offset"},
+        {"Offs=-16", "Offs -16 is a negative offset"},
+    };
+    for (const Case& c : cases) {
+        Describe(dir / "bad.txt", c.offs);
+        const std::string expected = std::string("bitloom-cli: bad.txt: ") + c.why + "\n";
+        for (const char* command : {"render dump.bin --from bad.txt -o o.png", "import dump.bin in.png --from bad.txt",
+                                    "sheet dump.bin --from bad.txt --count 2 -o s.png"}) {
+            const CliResult r = RunCli(dir, command);
+            EXPECT_EQ(r.status, 2) << c.offs << ": " << command;
+            EXPECT_EQ(r.err, expected) << command;
+        }
+        EXPECT_EQ(Dump(), CountingBytes(DumpSize)) << c.offs;
+        EXPECT_FALSE(std::filesystem::exists(dir / "o.png")) << c.offs;
+
+        // Export skips the entry and names it; the others are drawn.
+        std::filesystem::remove_all(dir / "menu");
+        std::filesystem::remove_all(dir / "out");
+        Describe(dir / "menu" / "good.txt", "Offs=0x20");
+        Describe(dir / "menu" / "bad.txt", c.offs);
+        const CliResult exported = RunCli(dir, "export menu dump.bin -o out");
+        EXPECT_EQ(exported.status, 4) << c.offs;
+        EXPECT_EQ(exported.err, std::string("bitloom-cli: menu") + Separator + "bad.txt: " + c.why + "\n");
+        EXPECT_EQ(FilesBelow(dir / "out"), (std::set<std::string>{"good.png", "index.html"})) << c.offs;
+    }
+    // What the window reads the same way still works: decimal, and hexadecimal with a prefix.
+    Describe(dir / "dec.txt", "Offs=32");
+    ASSERT_EQ(RunCli(dir, "render dump.bin --from dec.txt -o d.png").status, 0);
+    ExpectDrawnAs(Png(dir / "d.png"), {1, 8, 8, 2}, Slice(Dump(), 0x20, 2), 1, "decimal Offs");
+}
+
+TEST_F(CliTest, AnOutputThatIsAnInputIsRefused)
+{
+    Describe(dir / "menu" / "sub" / "a.txt", "Offs=0x10");
+    struct Case {
+        const char* arguments;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"render dump.bin --width 8 --height 2 -o dump.bin",
+         "bitloom-cli: dump.bin: The output would replace an input file\n"},
+        {"sheet dump.bin --width 8 --height 2 --count 2 -o dump.bin",
+         "bitloom-cli: dump.bin: The output would replace an input file\n"},
+        {"export menu dump.bin -o menu", "bitloom-cli: menu: The output folder lies inside the catalogue\n"},
+        {"export menu dump.bin -o menu/sub/new",
+         "bitloom-cli: menu/sub/new: The output folder lies inside the catalogue\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(dir, c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(Dump(), CountingBytes(DumpSize));
+    EXPECT_EQ(FilesBelow(dir / "menu"), (std::set<std::string>{"sub/a.txt"}));
+    // A folder beside the catalogue whose name merely begins like it is no part of it.
+    EXPECT_EQ(RunCli(dir, "export menu dump.bin -o menu2").status, 0);
+}
+
+TEST_F(CliTest, PngFilesAreBoundedByThePictureTheyDeclare)
+{
+    WriteRawText(dir / "good.png", GreyPng(32, 32, false, StoredZeros(32 * 33)));
+    // Interlaced: seven passes, each row of each with its filter byte.
+    WriteRawText(dir / "interlaced.png", GreyPng(13, 11, true, StoredZeros(165)));
+    // 64 MiB of zeros from a few hundred kilobytes, declaring 32 x 32.
+    WriteRawText(dir / "bomb.png", GreyPng(32, 32, false, ZeroBomb((std::uint64_t{64} << 20) / 258)));
+    // A picture of 16 bytes with 2 MiB beside it.
+    WriteRawText(dir / "padded.png",
+                 GreyPng(4, 4, false, StoredZeros(4 * 5), Chunk("bLOb", std::string(std::size_t{2} << 20, 'x'))));
+    // Bytes after the end chunk that look like the frame of a large chunk.
+    WriteRawText(dir / "trailing.png",
+                 GreyPng(32, 32, false, StoredZeros(32 * 33)) + std::string("\0\x10\0\0IDATtail", 12));
+    // Gigabytes of file behind a small picture: refused before it is read.
+    WriteRawText(dir / "huge.png", GreyPng(8, 2, false, StoredZeros(2 * 9)));
+    std::filesystem::resize_file(dir / "huge.png", std::uintmax_t{3} << 30);
+
+    struct Case {
+        const char* png;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"good.png", 0, ""},
+        {"interlaced.png", 0, ""},
+        {"trailing.png", 0, ""},
+        {"bomb.png", 3, "bitloom-cli: Not a readable PNG file\n"},
+        {"padded.png", 3, "bitloom-cli: PNG file far larger than its picture\n"},
+        {"huge.png", 3, "bitloom-cli: PNG file far larger than its picture\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(dir, std::string("import dump.bin ") + c.png + " --width 8 --height 2 --dry-run");
+        EXPECT_EQ(r.status, c.status) << c.png;
+        EXPECT_EQ(r.err, c.err) << c.png;
+    }
+    EXPECT_EQ(Dump(), CountingBytes(DumpSize));
+}
+
+TEST_F(CliTest, DetectOnAnEmptyDumpFindsNothing)
+{
+    WriteBytes(dir / "empty.bin", {});
+    const CliResult r = RunCli(dir, "detect empty.bin");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(RunCli(dir, "detect empty.bin --from-offset 0 --to-offset 0").status, 2);
+}
+
+TEST_F(CliTest, FailuresAreWordedForTheUser)
+{
+    struct Case {
+        const char* arguments;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"render dump.bin --offset 7FFFFFFFFFFFFFFF --width 8 --height 8 -o o.png",
+         "bitloom-cli: The offset lies beyond the end of the file\n"},
+        {"render dump.bin --width 8 --height 8 -o nofolder/o.png",
+         "bitloom-cli: Unable to write to nofolder/o.png: Invalid filename\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(dir, c.arguments);
+        EXPECT_EQ(r.status, 3) << c.arguments;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(CliTest, ExportLeavesNoTemporaryFiles)
+{
+    for (int k = 0; k < 30; ++k)
+        Describe(dir / "menu" / ("f" + std::to_string(k % 3)) / ("p" + std::to_string(k) + ".txt"),
+                 "Offs=0x" + std::to_string(10 * k));
+    Describe(dir / "menu" / "far.txt", "Offs=0x1000");
+    // A folder where a picture must go.
+    std::filesystem::create_directories(dir / "out" / "f0" / "p0.png");
+    const CliResult r = RunCli(dir, "export menu dump.bin -o out");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("far.txt: Read beyond end of file\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("p0.png: File access denied\n"), std::string::npos) << r.err;
+    const std::set<std::string> files = FilesBelow(dir / "out");
+    EXPECT_EQ(files.size(), 30u); // 29 pictures and the page
+    for (const std::string& name : files)
+        EXPECT_NE(std::filesystem::path(name).filename().string()[0], '.') << name;
+    ExpectDrawnAs(Png(dir / "out" / "f2" / "p29.png"), {1, 8, 8, 2}, Slice(Dump(), 0x290, 2), 1, "p29");
+}
+
+#ifndef _WIN32
+
+TEST_F(CliTest, ClosedStandardStreamsNeverReachTheDump)
+{
+    ASSERT_EQ(RunCli(dir, "render dump.bin --offset 10 --width 8 --height 2 -o pic.png").status, 0);
+    Describe(dir / "menu" / "far.txt", "Offs=0x1000");
+    struct Case {
+        const char* line;
+        int status;
+    };
+    const Case cases[] = {
+        {"\"$CLI\" find dump.bin pic.png --mode 1 >&-", 0},
+        {"\"$CLI\" find dump.bin pic.png --mode 1 >&- 2>&- <&-", 0},
+        {"\"$CLI\" export menu dump.bin -o out 2>&-", 4},
+        {"\"$CLI\" render dump.bin --from nothing.txt -o o.png >&- 2>&-", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunShell(dir, c.line), c.status) << c.line;
+        EXPECT_EQ(Dump(), CountingBytes(DumpSize)) << c.line;
+    }
+}
+
+TEST_F(CliTest, ResultsThatCannotBeWrittenFail)
+{
+    std::vector<synthetic::Planted> planted;
+    WriteBytes(dir / "synthetic.bin", synthetic::MakeDump(120000, 1, planted, 7));
+    ASSERT_EQ(RunCli(dir, "render dump.bin --offset 10 --width 8 --height 2 -o pic.png").status, 0);
+    for (const char* command : {"find dump.bin pic.png --mode 1", "detect synthetic.bin --top 8"}) {
+        EXPECT_EQ(RunShell(dir, std::string("\"$CLI\" ") + command + " >/dev/full 2>err.txt"), 3) << command;
+        EXPECT_EQ(FileText(dir / "err.txt"), "bitloom-cli: Unable to write to standard output: Disk full\n") << command;
+    }
+}
+
+TEST_F(CliTest, ReadOnlyDumpsAreReadAndDevicesRefused)
+{
+    Describe(dir / "menu" / "a.txt", "Offs=0x10");
+    ASSERT_EQ(RunCli(dir, "render dump.bin --offset 10 --width 8 --height 2 -o pic.png").status, 0);
+    std::filesystem::permissions(dir / "dump.bin", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* err;
+    };
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const Case cases[] = {
+        {"render dump.bin --offset 10 --width 8 --height 2 -o r.png", 0, ""},
+        {"sheet dump.bin --offset 10 --width 8 --height 2 --count 3 -o s.png", 0, ""},
+        {"find dump.bin pic.png --mode 1", 0, ""},
+        {"export menu dump.bin -o out", 0, ""},
+        {"detect dump.bin", 1, ""},
+        {"import dump.bin pic.png --offset 20 --width 8 --height 2", 3, "bitloom-cli: File access denied\n"},
+        {"render /dev/zero --width 8 --height 2 -o r.png", 3, "bitloom-cli: Not a regular file\n"},
+        {"detect pipe", 3, "bitloom-cli: Not a regular file\n"},
+        {"find pipe pic.png --mode 1", 3, "bitloom-cli: Not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(dir, c.arguments);
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+        EXPECT_EQ(r.err, c.err) << c.arguments;
+    }
+    EXPECT_EQ(Dump(), CountingBytes(DumpSize));
+}
+
+TEST_F(CliTest, CatalogueLinksAreWalkedOnceEach)
+{
+    const auto menu = dir / "menu";
+    Describe(menu / "root.txt", "Offs=0x10");
+    Describe(menu / "sub" / "a.txt", "Offs=0x20");
+    Describe(dir / "far" / "x.txt", "Offs=0x30");
+    std::filesystem::create_directory_symlink(".", menu / "again");
+    std::filesystem::create_directory_symlink(".", menu / "once more");
+    std::filesystem::create_directory_symlink("..", menu / "sub" / "up");
+    std::filesystem::create_directory_symlink("/proc/self", menu / "proc");
+    // Out of the catalogue: followed, the same folder once.
+    std::filesystem::create_directory_symlink(dir / "far", menu / "far1");
+    std::filesystem::create_directory_symlink("../far", menu / "far2");
+    EXPECT_EQ(RunShell(dir, "timeout 60 \"$CLI\" export menu dump.bin -o out >/dev/null 2>err.txt"), 0)
+        << FileText(dir / "err.txt");
+    EXPECT_EQ(FilesBelow(dir / "out"), (std::set<std::string>{"root.png", "sub/a.png", "far1/x.png", "index.html"}));
+}
+
+TEST_F(CliTest, OutputsThroughPlantedLinksAreRefusedAsTheKernelRefusesThem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of another owner need root";
+    constexpr uid_t Other = 4242;
+    const std::string precious = "precious";
+    struct Case {
+        std::filesystem::perms folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool refused;
+    };
+    using std::filesystem::perms;
+    const perms shared = perms::all | perms::sticky_bit;
+    const Case cases[] = {
+        {shared, 0, Other, true},      // planted in /tmp by somebody else
+        {shared, Other, Other, false}, // the folder's owner's own link
+        {shared, 0, 0, false},         // the user's own link
+        {perms::all, 0, Other, false}, // not sticky
+        {shared & ~perms::others_write, 0, Other, false},
+    };
+    for (const Case& c : cases) {
+        const auto folder = dir / "shared";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        WriteRawText(dir / "victim.png", precious);
+        ASSERT_EQ(::symlink((dir / "victim.png").c_str(), (folder / "out.png").c_str()), 0);
+        ASSERT_EQ(::lchown((folder / "out.png").c_str(), c.linkOwner, 0), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
+        std::filesystem::permissions(folder, c.folderMode);
+        for (const char* command : {"render dump.bin --width 8 --height 2 -o shared/out.png",
+                                    "sheet dump.bin --width 8 --height 2 --count 2 -o shared/out.png"}) {
+            WriteRawText(dir / "victim.png", precious);
+            const CliResult r = RunCli(dir, command);
+            if (c.refused) {
+                EXPECT_EQ(r.status, 3) << command;
+                EXPECT_EQ(r.err, "bitloom-cli: Unable to write to shared/out.png: A link in a shared folder that "
+                                 "another user owns is not followed\n");
+                EXPECT_EQ(FileText(dir / "victim.png"), precious);
+            } else {
+                EXPECT_EQ(r.status, 0) << command << r.err;
+                EXPECT_NE(FileText(dir / "victim.png"), precious) << command;
+                EXPECT_TRUE(std::filesystem::is_symlink(folder / "out.png"));
+            }
+        }
+    }
+}
+
+TEST_F(CliTest, PosixFailuresAreWordedForTheUser)
+{
+    std::filesystem::create_symlink("loop.bin", dir / "loop.bin");
+    WriteRawText(dir / "locked.png", "old");
+    std::filesystem::permissions(dir / "locked.png", std::filesystem::perms::owner_read);
+    struct Case {
+        const char* arguments;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"render loop.bin --width 8 --height 8 -o o.png", "bitloom-cli: Too many levels of symbolic links\n"},
+        {"render dump.bin --width 8 --height 8 -o locked.png",
+         "bitloom-cli: Unable to write to locked.png: File access denied\n"},
+        {"render dump.bin --width 8 --height 8 -o dump.bin/o.png",
+         "bitloom-cli: Unable to write to dump.bin/o.png: Invalid filename\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(dir, c.arguments);
+        EXPECT_EQ(r.status, 3) << c.arguments;
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(FileText(dir / "locked.png"), "old");
+}
+
+#endif
