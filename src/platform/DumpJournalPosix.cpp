@@ -116,7 +116,10 @@ void LockedDump::WriteAt(std::int64_t position, std::span<const std::uint8_t> da
 
 void LockedDump::Sync() const
 {
-    if (::fsync(Fd(handle_)) != 0)
+    // The bytes alone: the dump's size never changes and its blocks were
+    // reserved, so its change time is all fsync would add, at the price of a
+    // commit of the file system's own journal.
+    if (::fdatasync(Fd(handle_)) != 0)
         FailWrite(errno, {});
 }
 
