@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -147,7 +148,8 @@ std::filesystem::path JournalPath(const std::filesystem::path& dump)
 Recovery RecoverDump(const std::filesystem::path& dump)
 {
     // The common case costs one look at the folder and leaves a read-only dump readable.
-    if (!journal::ReadJournal(JournalPath(dump)))
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(JournalPath(dump), ec)))
         return Recovery::Nothing;
     try {
         const journal::LockedDump locked(dump);
@@ -187,13 +189,7 @@ std::size_t EditDump(const std::filesystem::path& path, std::int64_t position, s
     const std::filesystem::path journalPath = JournalPath(path);
 
     Reached(JournalStep::BeforeJournal);
-    try {
-        journal::WriteJournal(journalPath, Encode(j), [] { Reached(JournalStep::HalfJournalWritten); });
-    } catch (const Error&) {
-        // The dump is untouched; a part of a journal would only be removed later.
-        journal::RemoveJournal(journalPath);
-        throw;
-    }
+    journal::WriteJournal(journalPath, Encode(j), [] { Reached(JournalStep::HalfJournalWritten); });
     Reached(JournalStep::JournalSynced);
 
     const std::size_t half = count / 2;

@@ -140,10 +140,13 @@ void LockedDump::Reserve(std::int64_t position, std::int64_t count) const
 
 std::optional<std::string> ReadJournal(const std::filesystem::path& journal)
 {
-    const posix::Descriptor fd(::open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const posix::Descriptor fd(::open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
         if (errno == ENOENT)
             return std::nullopt;
+        // A link planted under the journal's name is never followed.
+        if (errno == ELOOP)
+            throw Error(msg::ForeignJournal(Utf8Text(journal)));
         Fail(errno, journal);
     }
     struct stat st {};
@@ -160,21 +163,28 @@ std::optional<std::string> ReadJournal(const std::filesystem::path& journal)
 
 void WriteJournal(const std::filesystem::path& journal, std::string_view bytes, const std::function<void()>& halfway)
 {
-    const posix::Descriptor fd(::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    // Under the lock no journal of ours is there any more: whatever is, is not ours to replace.
+    const posix::Descriptor fd(::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd)
-        Fail(errno, journal);
-    const std::size_t half = bytes.size() / 2;
-    const posix::Transfer first = posix::WriteAll(fd.Get(), bytes.data(), half);
-    if (first.done < half)
-        FailWrite(first.error, journal);
-    halfway();
-    const posix::Transfer rest = posix::WriteAll(fd.Get(), bytes.data() + half, bytes.size() - half);
-    if (rest.done < bytes.size() - half)
-        FailWrite(rest.error, journal);
-    if (::fsync(fd.Get()) != 0)
         FailWrite(errno, journal);
-    if (!SyncFolder(journal))
-        FailWrite(errno, journal);
+    try {
+        const std::size_t half = bytes.size() / 2;
+        const posix::Transfer first = posix::WriteAll(fd.Get(), bytes.data(), half);
+        if (first.done < half)
+            FailWrite(first.error, journal);
+        halfway();
+        const posix::Transfer rest = posix::WriteAll(fd.Get(), bytes.data() + half, bytes.size() - half);
+        if (rest.done < bytes.size() - half)
+            FailWrite(rest.error, journal);
+        if (::fsync(fd.Get()) != 0)
+            FailWrite(errno, journal);
+        if (!SyncFolder(journal))
+            FailWrite(errno, journal);
+    } catch (const Error&) {
+        // Only a kill leaves a part of a journal behind.
+        ::unlink(journal.c_str());
+        throw;
+    }
 }
 
 bool RemoveJournal(const std::filesystem::path& journal)

@@ -49,9 +49,10 @@ private:
 // The journal's whole content, or nothing when there is no journal.
 std::optional<std::string> ReadJournal(const std::filesystem::path& journal);
 
-// Writes a new journal (hidden), in two halves with halfway called between
-// them, then puts it and its folder's entry on the disk. Raises the user's
-// error (msg::DiskFull for no room); a part may then be left, which is never whole.
+// Makes a new journal (hidden; never through a link, never over a file that is
+// there), writes it in two halves with halfway called between them, then puts
+// it and its folder's entry on the disk. On an error of its own the journal
+// made is removed again and the user's error raised (msg::DiskFull for no room).
 void WriteJournal(const std::filesystem::path& journal, std::string_view bytes, const std::function<void()>& halfway);
 
 // Removes the journal and puts its folder's new state on the disk. false when

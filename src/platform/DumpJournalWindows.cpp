@@ -139,22 +139,30 @@ std::optional<std::string> ReadJournal(const std::filesystem::path& journal)
 
 void WriteJournal(const std::filesystem::path& journal, std::string_view bytes, const std::function<void()>& halfway)
 {
-    // Hidden as the files that begin with a dot are elsewhere.
-    windows::Handle file(CreateFileW(windows::SystemPath(journal).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    // Hidden as the files that begin with a dot are elsewhere; never over a
+    // file that is there, which under the lock is no journal of ours.
+    windows::Handle file(CreateFileW(windows::SystemPath(journal).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (!file)
         FailWrite(GetLastError(), journal);
-    const std::size_t half = bytes.size() / 2;
-    const windows::Transfer first = windows::WriteAllAt(file.Get(), bytes.data(), half, 0);
-    if (first.done < half)
-        FailWrite(first.error, journal);
-    halfway();
-    const windows::Transfer rest =
-        windows::WriteAllAt(file.Get(), bytes.data() + half, bytes.size() - half, static_cast<std::int64_t>(half));
-    if (rest.done < bytes.size() - half)
-        FailWrite(rest.error, journal);
-    if (!FlushFileBuffers(file.Get()))
-        FailWrite(GetLastError(), journal);
+    try {
+        const std::size_t half = bytes.size() / 2;
+        const windows::Transfer first = windows::WriteAllAt(file.Get(), bytes.data(), half, 0);
+        if (first.done < half)
+            FailWrite(first.error, journal);
+        halfway();
+        const windows::Transfer rest =
+            windows::WriteAllAt(file.Get(), bytes.data() + half, bytes.size() - half, static_cast<std::int64_t>(half));
+        if (rest.done < bytes.size() - half)
+            FailWrite(rest.error, journal);
+        if (!FlushFileBuffers(file.Get()))
+            FailWrite(GetLastError(), journal);
+    } catch (const Error&) {
+        // Only a kill leaves a part of a journal behind.
+        file.Close();
+        DeleteFileW(windows::SystemPath(journal).c_str());
+        throw;
+    }
 }
 
 bool RemoveJournal(const std::filesystem::path& journal)

@@ -129,3 +129,21 @@ TEST(DumpJournalFaults, AFullDiskOverASparseDumpFailsBeforeTheFirstByteChanges)
     ::stat(dump.c_str(), &after);
     EXPECT_EQ(after.st_size, before.st_size); // never lengthened
 }
+
+TEST(DumpJournalFaults, ALinkPlantedUnderTheJournalsNameIsNeitherFollowedNorReplaced)
+{
+    TempDir dir;
+    const auto dump = dir / "d.bin";
+    WriteBytes(dump, CountingBytes(4096));
+    WriteRawText(dir / "victim.txt", "keep me");
+    std::filesystem::create_symlink(dir / "victim.txt", JournalPath(dump));
+
+    const std::string named = Utf8Text(JournalPath(dump)) + " is the journal of another file; it was left as it is";
+    EXPECT_EQ(ErrorOf([&] { RecoverDump(dump); }), named);
+    EXPECT_EQ(
+        ErrorOf([&] { EditDump(dump, 0, 16, [](std::span<std::uint8_t> b) { std::fill(b.begin(), b.end(), 0); }); }),
+        named);
+    EXPECT_EQ(FileText(dir / "victim.txt"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(JournalPath(dump)));
+    EXPECT_EQ(ReadBytes(dump), CountingBytes(4096));
+}
