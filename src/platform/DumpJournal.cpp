@@ -23,7 +23,7 @@ namespace {
 // FNV-1a checksum of everything before it. A journal of any other length, or
 // whose checksum does not match, was never finished.
 constexpr std::array<char, 8> Magic = {'B', 'L', 'J', 'O', 'U', 'R', 'N', '1'};
-constexpr std::size_t HeaderBytes = Magic.size() + 5 * 8;
+constexpr std::size_t HeaderBytes = Magic.size() + std::size_t{5} * 8;
 constexpr std::size_t ChecksumBytes = 8;
 
 struct Journal {
