@@ -15,6 +15,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace bitloom;
 
 namespace {
@@ -152,6 +156,10 @@ TEST(DumpJournal, AWriterRollsAnInterruptedSaveBackBeforeItsOwnWrite)
     TempDir dir;
     const auto dump = dir / "d.bin";
     Interrupted(dump);
+#ifdef _WIN32
+    // Hidden there as a name with a leading dot is elsewhere.
+    EXPECT_NE(GetFileAttributesW(JournalPath(dump).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#endif
     EXPECT_EQ(EditDump(dump, 0, 1, [](std::span<std::uint8_t> b) { b[0] = 0xFF; }), 1u);
     auto expected = OldDump();
     expected[0] = 0xFF;
