@@ -147,6 +147,9 @@ std::filesystem::path JournalPath(const std::filesystem::path& dump)
 
 Recovery RecoverDump(const std::filesystem::path& dump)
 {
+    // No dump chosen yet: there is nothing a journal could belong to.
+    if (dump.filename().empty())
+        return Recovery::Nothing;
     // The common case costs one look at the folder and leaves a read-only dump readable.
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(JournalPath(dump), ec)))
