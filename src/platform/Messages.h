@@ -22,14 +22,14 @@ inline constexpr std::string_view OutputTooLarge = "Output picture too large";
 inline constexpr std::string_view EmptyRange = "The range holds no bytes";
 inline constexpr std::string_view NotRegularFile = "Not a regular file";
 inline constexpr std::string_view InterruptedSaveUndone = "An interrupted save was undone";
+inline constexpr std::string_view NoCollation = "No collation available";
+inline constexpr std::string_view UnexpectedError = "Unexpected error";
 inline constexpr std::string_view DumpBusy = "Another program is writing into the dump; try again later";
 inline constexpr std::string_view InterruptedSaveReadOnly =
     "An interrupted save must be undone first, but the dump is read-only";
 inline constexpr std::string_view PasteNeverRead = "The bytes under the pasted picture were never read from this dump";
 inline constexpr std::string_view DumpChangedSinceRead =
     "Another program has changed the dump where the picture goes since it was read";
-inline constexpr std::string_view NoCollation = "No collation available";
-inline constexpr std::string_view UnexpectedError = "Unexpected error";
 
 // "I/O error %d"
 std::string IoError(int code);
@@ -37,10 +37,6 @@ std::string IoError(int code);
 std::string NotAnInteger(std::string_view text);
 // "Unable to write to %s"
 std::string UnableToWrite(std::string_view path);
-// "%s is the journal of another file; it was left as it is"
-std::string ForeignJournal(std::string_view path);
-// "The PNG is %dx%d pixels; this geometry needs %dx%d"
-std::string PngSizeMismatch(long long width, long long height, long long wanted, long long wantedHeight);
 
 // The command line's own complaints.
 // "Unknown command %s"
@@ -57,6 +53,10 @@ std::string OutOfRange(std::string_view what, long long low, long long high);
 std::string Missing(std::string_view what);
 // "Unexpected argument %s"
 std::string UnexpectedArgument(std::string_view argument);
+// "%s is the journal of another file; it was left as it is"
+std::string ForeignJournal(std::string_view path);
+// "The PNG is %dx%d pixels; this geometry needs %dx%d"
+std::string PngSizeMismatch(long long width, long long height, long long wanted, long long wantedHeight);
 
 } // namespace bitloom::msg
 
