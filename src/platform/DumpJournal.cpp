@@ -220,6 +220,13 @@ std::size_t EditDump(const std::filesystem::path& path, std::int64_t position, s
     return changed;
 }
 
+void WhileLocked(const std::filesystem::path& dump, const std::function<void()>& action)
+{
+    const journal::LockedDump locked(dump);
+    RecoverLocked(locked, dump);
+    action();
+}
+
 void SetJournalStepSeam(std::function<void(JournalStep)> seam)
 {
     StepSeam() = std::move(seam);

@@ -41,6 +41,12 @@ using DumpEdit = std::function<void(std::span<std::uint8_t> bytes)>;
 // bytes that differ; when none do, nothing is written at all.
 std::size_t EditDump(const std::filesystem::path& dump, std::int64_t position, std::size_t count, const DumpEdit& edit);
 
+// Runs action while holding the dump's lock, after rolling back what an
+// interrupted save left: a whole copy of the dump must not take in a write
+// that another program has half done. Waits for a live writer as EditDump
+// does, and fails as it does.
+void WhileLocked(const std::filesystem::path& dump, const std::function<void()>& action);
+
 // The moments of a journaled write at which a test stops it, as a kill would.
 enum class JournalStep {
     BeforeJournal,

@@ -136,8 +136,11 @@ void SaveWindowAs(ViewState& state, const std::filesystem::path& target)
     const std::int64_t n = CheckedWindowBytes(state);
     const std::int64_t at = WindowAddress(state, state.StepOffset);
     const Changed c = PastedChanges(state, at, n);
-    const std::int64_t copied = SaveFlashCopy(state.FlashPath, target, at, static_cast<std::size_t>(n),
-                                              [&](std::span<std::uint8_t> bytes) { ApplyChanges(state, c, bytes, 0); });
+    std::int64_t copied = 0;
+    WhileLocked(state.FlashPath, [&] {
+        copied = SaveFlashCopy(state.FlashPath, target, at, static_cast<std::size_t>(n),
+                               [&](std::span<std::uint8_t> bytes) { ApplyChanges(state, c, bytes, 0); });
+    });
     state.FlashPath = target;
     state.FlashSize = copied;
     // The copy is the open dump now: a later paste and Save go into it alike.

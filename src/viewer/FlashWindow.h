@@ -38,7 +38,9 @@ void WriteWindow(ViewState& state);
 // Save as: the dump becomes a copy at target (the dump as it is on the disk
 // now, with the bytes Save would write written into it), all in one step, so a
 // failure leaves target as it was and the state unchanged. A target that is the
-// open dump itself gets a plain WriteWindow. On success FlashPath names target,
+// open dump itself gets a plain WriteWindow. The dump is copied under its lock,
+// so that a write another program has half done is waited for, never copied.
+// On success FlashPath names target,
 // FlashSize is the size of what was copied and the written bytes count as read
 // from the copy.
 void SaveWindowAs(ViewState& state, const std::filesystem::path& target);

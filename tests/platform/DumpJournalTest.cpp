@@ -253,3 +253,46 @@ TEST(DumpJournal, ASecondWriterAndAReaderWaitForALiveWriterAndThenFail)
     EXPECT_EQ(ReadBytes(dump), expected);
     EXPECT_FALSE(std::filesystem::exists(JournalPath(dump)));
 }
+
+TEST(DumpJournal, ACopyUnderTheLockWaitsForAWriteHalfDoneAndNeverSeesIt)
+{
+    TempDir dir;
+    const auto dump = dir / "d.bin";
+    WriteBytes(dump, OldDump());
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool halfway = false;
+    bool letGo = false;
+    SetJournalStepSeam([&](JournalStep step) {
+        if (step != JournalStep::HalfNewBytesWritten)
+            return;
+        std::unique_lock lock(m);
+        halfway = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return letGo; });
+    });
+    auto writer = std::async(std::launch::async, [&] { return EditDump(dump, At, Count, FillWith5A); });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return halfway; });
+    }
+    bool copied = false;
+    EXPECT_EQ(ErrorOf([&] { WhileLocked(dump, [&] { copied = true; }); }),
+              "Another program is writing into the dump; try again later");
+    EXPECT_FALSE(copied);
+
+    // Once the writer is done, the copy sees all of its bytes.
+    std::vector<std::uint8_t> seen;
+    auto copy = std::async(std::launch::async, [&] { WhileLocked(dump, [&] { seen = ReadBytes(dump); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard lock(m);
+        letGo = true;
+    }
+    cv.notify_all();
+    writer.get();
+    copy.get();
+    SetJournalStepSeam({});
+    EXPECT_EQ(seen, NewDump());
+}
