@@ -1,10 +1,13 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/PngFile.h"
+#include "platform/DumpJournal.h"
+#include "platform/Error.h"
 #include "platform/FlashFile.h"
 #include "platform/Messages.h"
 #include "platform/Utf8Path.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bitloom::cli {
@@ -16,17 +19,32 @@ int Import(std::span<const std::string> words)
     const std::vector<std::string> files = arguments.Expect({"DUMP", "IN.png"});
     const Placement placement = ReadPlacement(arguments);
     const PngPicture picture = ReadPng(Utf8Path(files[1]));
+    // Only the size render makes at scale 1 packs pixel for pixel; an enlarged
+    // or cropped picture would be packed into garbage.
+    if (picture.width != placement.layout.width || picture.height != placement.layout.height)
+        throw UsageError(
+            msg::PngSizeMismatch(picture.width, picture.height, placement.layout.width, placement.layout.height));
 
     const std::vector<std::uint8_t> packed = PackPictureBytes(placement.layout, picture.Grid());
-    const FlashFile file = FlashFile::Open(Utf8Path(files[0]));
+    const std::filesystem::path dump = Utf8Path(files[0]);
+    if (RecoverDump(dump) == Recovery::Undone)
+        Complain(std::string(msg::InterruptedSaveUndone));
+    const FlashFile file = FlashFile::Open(dump);
     // The window must lie inside the dump before anything is counted or written.
     const std::vector<std::uint8_t> before =
         ReadDumpBytes(file, placement.offset, static_cast<std::int64_t>(packed.size()));
     std::int64_t changed = 0;
     for (std::size_t i = 0; i < packed.size(); ++i)
         changed += packed[i] != before[i] ? 1 : 0;
-    if (changed > 0 && !arguments.Has("--dry-run"))
-        file.WriteInside(placement.offset, packed);
+    if (changed > 0 && !arguments.Has("--dry-run")) {
+        // Counted against what was read: a writer in between must not have its
+        // bytes overwritten by a count that no longer holds.
+        EditDump(dump, placement.offset, packed.size(), [&](std::span<std::uint8_t> bytes) {
+            if (!std::equal(bytes.begin(), bytes.end(), before.begin()))
+                throw Error(msg::DumpChangedSinceRead);
+            std::copy(packed.begin(), packed.end(), bytes.begin());
+        });
+    }
     std::printf("%lld bytes changed\n", static_cast<long long>(changed));
     return ExitStatus::Done;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 
 namespace bitloom {
@@ -44,7 +45,7 @@ public:
 
 private:
     friend std::int64_t SaveFlashCopy(const std::filesystem::path&, const std::filesystem::path&, std::int64_t,
-                                      std::span<const std::uint8_t>);
+                                      std::size_t, const std::function<void(std::span<std::uint8_t>)>&);
     // The system's own kind of open file: a HANDLE on Windows, a descriptor elsewhere.
 #ifdef _WIN32
     using Handle = void*;
@@ -69,6 +70,13 @@ void RequireInside(std::int64_t position, std::size_t count, std::int64_t size);
 // its permissions. Returns the number of bytes copied.
 std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::filesystem::path& target,
                            std::int64_t windowAt, std::span<const std::uint8_t> window);
+
+// The same, but the count bytes at position are handed to edit as the copy
+// holds them (the source's bytes as they are on the disk now) and edit changes
+// them in place. An error edit raises leaves target as it was.
+std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::filesystem::path& target,
+                           std::int64_t position, std::size_t count,
+                           const std::function<void(std::span<std::uint8_t>)>& edit);
 
 // True when both paths name the same existing file.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

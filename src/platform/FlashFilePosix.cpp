@@ -12,6 +12,7 @@
 
 #include <array>
 #include <system_error>
+#include <vector>
 
 namespace bitloom {
 namespace {
@@ -163,7 +164,8 @@ void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t>
 }
 
 std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::filesystem::path& chosen,
-                           std::int64_t windowAt, std::span<const std::uint8_t> window)
+                           std::int64_t windowAt, std::size_t count,
+                           const std::function<void(std::span<std::uint8_t>)>& edit)
 {
     const FlashFile from = FlashFile::Open(source);
     const std::filesystem::path target = posix::ResolvedTarget(chosen);
@@ -183,8 +185,13 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
         Fail(copy.Error(), target);
     const std::int64_t copied = CopyContent(from.fd_, copy.Get(), source, target);
 
-    if (!window.empty()) {
-        RequireInside(windowAt, window.size(), copied);
+    if (count > 0) {
+        RequireInside(windowAt, count, copied);
+        std::vector<std::uint8_t> window(count);
+        const posix::Transfer got = posix::ReadAllAt(from.fd_, window.data(), count, windowAt);
+        if (got.done < count)
+            Fail(got.error == 0 ? EIO : got.error, source);
+        edit(window);
         const posix::Transfer put = posix::WriteAllAt(copy.Get(), window.data(), window.size(), windowAt);
         if (put.done < window.size())
             FailWrite(put.error, target);

@@ -127,7 +127,8 @@ void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t>
 }
 
 std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::filesystem::path& chosen,
-                           std::int64_t windowAt, std::span<const std::uint8_t> window)
+                           std::int64_t windowAt, std::size_t count,
+                           const std::function<void(std::span<std::uint8_t>)>& edit)
 {
     const FlashFile from = FlashFile::Open(source);
     const std::filesystem::path target = windows::ResolvedTarget(chosen);
@@ -148,8 +149,13 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
         Fail(copy.Error(), target);
     const std::int64_t copied = CopyContent(from.fd_, copy.Get(), source, target);
 
-    if (!window.empty()) {
-        RequireInside(windowAt, window.size(), copied);
+    if (count > 0) {
+        RequireInside(windowAt, count, copied);
+        std::vector<std::uint8_t> window(count);
+        const windows::Transfer got = windows::ReadAllAt(from.fd_, window.data(), count, windowAt);
+        if (got.done < count)
+            Fail(got.error == 0 ? ERROR_HANDLE_EOF : got.error, source);
+        edit(window);
         const windows::Transfer put = windows::WriteAllAt(copy.Get(), window.data(), window.size(), windowAt);
         if (put.done < window.size())
             FailWrite(put.error, target);

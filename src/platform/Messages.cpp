@@ -72,6 +72,17 @@ std::string UnexpectedArgument(std::string_view argument)
     return "Unexpected argument " + std::string(argument);
 }
 
+std::string ForeignJournal(std::string_view path)
+{
+    return std::string(path) + " is the journal of another file; it was left as it is";
+}
+
+std::string PngSizeMismatch(long long width, long long height, long long wanted, long long wantedHeight)
+{
+    return "The PNG is " + std::to_string(width) + "x" + std::to_string(height) + " pixels; this geometry needs " +
+           std::to_string(wanted) + "x" + std::to_string(wantedHeight);
+}
+
 } // namespace bitloom::msg
 
 namespace bitloom {

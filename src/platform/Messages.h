@@ -32,6 +32,12 @@ inline constexpr std::string_view OutputIsInput = "The output would replace an i
 inline constexpr std::string_view OutputInsideCatalogue = "The output folder lies inside the catalogue";
 inline constexpr std::string_view NotAFolder = "A file stands where a folder must be";
 inline constexpr std::string_view PngFileTooLarge = "PNG file far larger than its picture";
+inline constexpr std::string_view DumpBusy = "Another program is writing into the dump; try again later";
+inline constexpr std::string_view InterruptedSaveReadOnly =
+    "An interrupted save must be undone first, but the dump is read-only";
+inline constexpr std::string_view PasteNeverRead = "The bytes under the pasted picture were never read from this dump";
+inline constexpr std::string_view DumpChangedSinceRead =
+    "Another program has changed the dump where the picture goes since it was read";
 
 // "I/O error %d"
 std::string IoError(int code);
@@ -61,6 +67,10 @@ std::string OutOfRange(std::string_view what, long long low, long long high);
 std::string Missing(std::string_view what);
 // "Unexpected argument %s"
 std::string UnexpectedArgument(std::string_view argument);
+// "%s is the journal of another file; it was left as it is"
+std::string ForeignJournal(std::string_view path);
+// "The PNG is %dx%d pixels; this geometry needs %dx%d"
+std::string PngSizeMismatch(long long width, long long height, long long wanted, long long wantedHeight);
 
 } // namespace bitloom::msg
 

@@ -160,6 +160,9 @@ void PackPicture(ViewState& state, const PixelGrid& picture)
     CheckPackable(state);
     if (!HasPackingRule(state.ColorMode))
         return;
+    // The bytes as read are kept before the picture covers them: Save writes
+    // only where the two differ.
+    NotePaste(state, PackedBytes(state));
     GrowWindowBuffer(state, PackedBytes(state));
     PackInto(state.ColorMode, AreaToPack(state), picture, state.WindowBuffer);
 }

@@ -27,6 +27,19 @@ struct ViewState {
     std::int32_t BaseOffset = 0;
     std::int32_t StepOffset = 0;
     std::vector<std::uint8_t> WindowBuffer = std::vector<std::uint8_t>(InitialWindowBytes, 0);
+
+    // Where the window was last read from whole, and how many bytes: until the
+    // first paste after that read, WindowBuffer starts with the dump's bytes
+    // there. ReadLength is 0 when the last read failed.
+    std::filesystem::path ReadPath;
+    std::int64_t ReadAddress = 0;
+    std::int64_t ReadLength = 0;
+    // The ReadLength bytes as read, kept by the first paste after the read,
+    // since the paste overwrites them in WindowBuffer. Save compares against
+    // them, so it writes only what a paste changed.
+    std::vector<std::uint8_t> ReadBytes;
+    // How many bytes from the buffer's start the pastes since the read have set.
+    std::int64_t PastedBytes = 0;
 };
 
 } // namespace bitloom

@@ -4,9 +4,11 @@
 #include "info/uHelp.h"
 #include "info/uHistory.h"
 #include "platform/AddressFormat.h"
+#include "platform/DumpJournal.h"
 #include "platform/FormFont.h"
 #include "platform/IntConv.h"
 #include "platform/LengthLimit.h"
+#include "platform/Messages.h"
 #include "platform/PathText.h"
 #include "scanner/uScan.h"
 #include "ui_uMain.h"
@@ -216,6 +218,7 @@ void TForm1::OpenFlash(const QString& chosen)
     AttachPopupMenu();
     // The earlier dump stays the open one until the new one has opened.
     const std::filesystem::path path = ToPath(chosen);
+    RecoverFlash(path);
     const std::int64_t size = MeasureFlash(path);
     state_.FlashPath = path;
     state_.FlashSize = size;
@@ -243,6 +246,7 @@ void TForm1::LoadWindow(std::int32_t offset)
 {
     CheckedWindowBytes(state_);
     ui->Label2->setText(QString::fromStdString(FormatAddress(WindowAddress(state_, offset))));
+    RecoverFlash(state_.FlashPath);
     ReadWindow(state_, offset);
     RedrawPreview();
 }
@@ -252,8 +256,15 @@ QString TForm1::AddressText() const
     return ui->Label2->text();
 }
 
+void TForm1::RecoverFlash(const std::filesystem::path& path)
+{
+    if (RecoverDump(path) == Recovery::Undone)
+        services_.errors.ShowError(QString::fromStdString(WithFullStop(std::string(msg::InterruptedSaveUndone))));
+}
+
 void TForm1::N3aClick()
 {
+    RecoverFlash(state_.FlashPath);
     WriteWindow(state_);
 }
 
@@ -263,6 +274,7 @@ void TForm1::N2aClick()
         services_.dialogs.SaveFileName(this, {QString(), QDir::currentPath(), FileFilter, QStringLiteral("bin")});
     if (!chosen)
         return;
+    RecoverFlash(state_.FlashPath);
     SaveWindowAs(state_, ToPath(*chosen));
     UpdateTitle();
 }

@@ -85,6 +85,9 @@ private:
     // The open command past its dialog, with path as the choice made there.
     void OpenFlash(const QString& path);
     void LoadWindow(std::int32_t offset);
+    // Rolls back what an interrupted save left in the dump before it is
+    // touched, and tells the user once when it did.
+    void RecoverFlash(const std::filesystem::path& path);
     void N3aClick();
     void N2aClick();
 

@@ -170,9 +170,9 @@ TEST_F(CliTest, RenderTakesTheGeometryFromADescriptionFile)
 
 TEST_F(CliTest, ImportPacksAsPasteAndWritesOnlyInsideTheDump)
 {
-    // Black, white, the margin colour and colours of every class, in a PNG
-    // smaller than the geometry: what lies outside it packs as white.
-    Canvas picture(5, 3, White);
+    // Black, white, the margin colour and colours of every class, in a PNG of
+    // the geometry's size, as render makes it at scale 1.
+    Canvas picture(7, 4, White);
     const ColourValue colours[] = {Black,
                                    White,
                                    MarginColour,
@@ -212,6 +212,7 @@ TEST_F(CliTest, ImportPacksAsPasteAndWritesOnlyInsideTheDump)
 
     // A window that runs past the end: nothing written, the dump not lengthened.
     WriteBytes(dir / "dump.bin", CountingBytes(DumpSize));
+    WriteRawText(dir / "in.png", EncodePng(Canvas(8, 3, Black), 1));
     const CliResult past = RunCli(dir, "import dump.bin in.png --offset 3FE --width 8 --height 3");
     EXPECT_EQ(past.status, 3);
     EXPECT_EQ(past.err, "bitloom-cli: Read beyond end of file\n");

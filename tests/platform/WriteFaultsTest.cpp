@@ -4,6 +4,7 @@
 // error is the user's text; nothing half-written is left beside the file.
 
 #include "catalogue/PictureDescription.h"
+#include "platform/DumpJournal.h"
 #include "platform/EntryFiles.h"
 #include "platform/FlashFile.h"
 #include "scanner/ScanSettingsFile.h"
@@ -96,13 +97,20 @@ DescriptionTexts SomeValues()
     return {"Логотип", "128", "128", "64", "0x010000", "1"};
 }
 
-// A view of a dump: a window of `bytes` bytes at offset 0.
+// A view of a dump: a window of `bytes` bytes at offset 0, read from it and
+// then pasted over with other bytes, which Save writes.
 ViewState ViewOf(const std::filesystem::path& dump, std::int32_t bytes)
 {
     ViewState s;
     s.FlashPath = dump;
     s.RowBits = bytes;
     s.RowCount = 1;
+    s.ReadPath = dump;
+    s.ReadLength = bytes;
+    std::vector<std::uint8_t> read = ReadBytes(dump);
+    read.resize(std::max<std::size_t>(read.size(), static_cast<std::size_t>(bytes)), 0);
+    std::copy(read.begin(), read.begin() + bytes, s.WindowBuffer.begin());
+    NotePaste(s, bytes);
     std::fill(s.WindowBuffer.begin(), s.WindowBuffer.begin() + bytes, 0xEE);
     return s;
 }
@@ -230,7 +238,8 @@ namespace {
 // (after its temporary file appeared, for a write that makes one), checking
 // after each kill that the file holds the old or the new content.
 void KillDuringWrites(const std::filesystem::path& file, const std::string& old, const std::string& whole,
-                      const std::function<void()>& write, bool inPlace = false)
+                      const std::function<void()>& write, bool inPlace = false,
+                      const std::function<void()>& nextOpen = {})
 {
     int killedMidway = 0;
     const std::vector<int> delays = inPlace ? std::vector<int>{20000, 40000, 60000, 80000, 100000, 150000, 200000}
@@ -260,6 +269,8 @@ void KillDuringWrites(const std::filesystem::path& file, const std::string& old,
         int status = 0;
         if (::waitpid(child, &status, 0) == child && WIFSIGNALED(status))
             ++killedMidway;
+        if (nextOpen)
+            nextOpen();
 
         const std::string now = FileText(file);
         EXPECT_TRUE(now == old || now == whole) << "a part of " << now.size() << " bytes";
@@ -339,10 +350,9 @@ TEST(WriteFaults, NamesOfTheLongestLengthAreWrittenWhole)
 }
 
 // Save writes the window in place, and the kernel may end a write between two
-// pages when the process is killed: a large window is then left in part. This
-// holds only once Save replaces the dump whole, as Save as does; until that
-// is decided (it doubles the disk space a Save needs), it does not run.
-TEST(WriteFaults, DISABLED_AKilledSaveLeavesTheOldOrTheWholeNewWindow)
+// pages when the process is killed: a large window is then left in part until
+// the next opening rolls the journal back.
+TEST(WriteFaults, AKilledSaveLeavesTheOldOrTheWholeNewWindowAtTheNextOpening)
 {
     TempDir dir;
     const auto file = dir / "d.bin";
@@ -356,8 +366,10 @@ TEST(WriteFaults, DISABLED_AKilledSaveLeavesTheOldOrTheWholeNewWindow)
             ViewState s = ViewOf(file, 0);
             s.RowBits = 8192;
             s.RowCount = 8192;
+            ReadWindow(s, 0);
+            NotePaste(s, 64 << 20);
             s.WindowBuffer.assign(64 << 20, 'n');
             WriteWindow(s);
         },
-        true);
+        true, [&] { RecoverDump(file); });
 }

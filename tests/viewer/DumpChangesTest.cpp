@@ -125,6 +125,7 @@ TEST(DumpChanges, ALengthenedDumpIsReadAndWrittenAsItIsNow)
     EXPECT_EQ(ErrorOf([&] { ReadWindow(s, 0); }), "no error");
     EXPECT_THAT(Window(s), ElementsAreArray(Counting(6000, WindowBytes)));
 
+    NotePaste(s, 1);
     s.WindowBuffer[0] = 0xAB;
     EXPECT_EQ(ErrorOf([&] { WriteWindow(s); }), "no error");
     auto expected = CountingBytes(8192);

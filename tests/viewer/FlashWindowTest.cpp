@@ -86,6 +86,8 @@ TEST(FlashWindow, SaveWritesExactlyTheWindowAndNothingElse)
     ViewState s = StateFor(dir / "d.bin", 2, 2);
     s.BaseOffset = 5;
     s.StepOffset = 3;
+    ReadWindow(s, s.StepOffset);
+    NotePaste(s, 5); // a paste over the window and one byte past it
     s.WindowBuffer[0] = 1;
     s.WindowBuffer[3] = 4;
     s.WindowBuffer[4] = 5; // beyond the window

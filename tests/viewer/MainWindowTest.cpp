@@ -7,6 +7,7 @@
 #include "info/uHistory.h"
 #include "platform/FormFont.h"
 #include "scanner/uScan.h"
+#include "viewer/FlashWindow.h"
 #include "viewer/Palette.h"
 #include "viewer/PreviewImage.h"
 #include "viewer/uAddr.h"
@@ -201,6 +202,7 @@ TEST_F(MainWindowTest, SaveWritesTheWindowBackAndSaveAsCopiesFirst)
     ui().Button1->click();
     ui().Button7->click(); // offset 1, window bytes 1..4
     ASSERT_TRUE(rec.errors.isEmpty());
+    NotePaste(state(), 4); // as a paste into the window sets its bytes
     state().WindowBuffer[0] = 0xAA;
     state().WindowBuffer[3] = 0xBB;
     ui().N3->trigger();
@@ -228,10 +230,12 @@ TEST_F(MainWindowTest, SaveAsOntoTheOpenDumpIsAPlainSave)
     OpenDump(dir / "d.bin");
     SetSizes("1", "1", "1");
     ui().Button1->click();
+    ui().Button7->click(); // a window read at this geometry, at offset 1
+    NotePaste(state(), 1);
     state().WindowBuffer[0] = 0x77;
     rec.fileAnswers.push_back(ToQString(dir / "." / "d.bin"));
     ui().N2->trigger();
-    bytes[0] = 0x77;
+    bytes[1] = 0x77;
     EXPECT_EQ(ReadBytes(dir / "d.bin"), bytes);
     EXPECT_TRUE(rec.errors.isEmpty());
 }
