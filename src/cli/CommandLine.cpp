@@ -223,12 +223,12 @@ std::string Decimal(std::int64_t value)
     return std::to_string(value);
 }
 
-FlashFile OpenDump(const std::string& dump)
+FlashFile OpenDump(const std::string& dump, DumpAccess access)
 {
     const std::filesystem::path path = Utf8Path(dump);
     if (RecoverDump(path) == Recovery::Undone)
         Complain(std::string(msg::InterruptedSaveUndone));
-    return FlashFile::OpenForReading(path);
+    return access == DumpAccess::Write ? FlashFile::Open(path) : FlashFile::OpenForReading(path);
 }
 
 void PrintOut(std::string_view text)

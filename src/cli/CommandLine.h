@@ -87,10 +87,13 @@ std::vector<std::uint8_t> ReadDumpBytes(const FlashFile& dump, std::int64_t offs
 // A decimal number for the messages.
 std::string Decimal(std::int64_t value);
 
-// The dump, opened for reading only, after an interrupted save found in it was
-// undone (said once on standard error). Every command that reads the dump opens
-// it here.
-FlashFile OpenDump(const std::string& dump);
+// What a command does with the dump: import alone writes into it.
+enum class DumpAccess { Read, Write };
+
+// The dump, opened for reading only unless the command writes, after an
+// interrupted save found in it was undone (said once on standard error).
+// Every command opens the dump here.
+FlashFile OpenDump(const std::string& dump, DumpAccess access = DumpAccess::Read);
 
 // Writes text to standard output. Results that cannot be written must not look
 // found: a full disk or a closed pipe raises "Unable to write to standard

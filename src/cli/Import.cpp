@@ -8,7 +8,6 @@
 #include "platform/Utf8Path.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace bitloom::cli {
 
@@ -26,10 +25,7 @@ int Import(std::span<const std::string> words)
             msg::PngSizeMismatch(picture.width, picture.height, placement.layout.width, placement.layout.height));
 
     const std::vector<std::uint8_t> packed = PackPictureBytes(placement.layout, picture.Grid());
-    const std::filesystem::path dump = Utf8Path(files[0]);
-    if (RecoverDump(dump) == Recovery::Undone)
-        Complain(std::string(msg::InterruptedSaveUndone));
-    const FlashFile file = FlashFile::Open(dump);
+    const FlashFile file = OpenDump(files[0], DumpAccess::Write);
     // The window must lie inside the dump before anything is counted or written.
     const std::vector<std::uint8_t> before =
         ReadDumpBytes(file, placement.offset, static_cast<std::int64_t>(packed.size()));
@@ -39,13 +35,13 @@ int Import(std::span<const std::string> words)
     if (changed > 0 && !arguments.Has("--dry-run")) {
         // Counted against what was read: a writer in between must not have its
         // bytes overwritten by a count that no longer holds.
-        EditDump(dump, placement.offset, packed.size(), [&](std::span<std::uint8_t> bytes) {
+        EditDump(Utf8Path(files[0]), placement.offset, packed.size(), [&](std::span<std::uint8_t> bytes) {
             if (!std::equal(bytes.begin(), bytes.end(), before.begin()))
                 throw Error(msg::DumpChangedSinceRead);
             std::copy(packed.begin(), packed.end(), bytes.begin());
         });
     }
-    std::printf("%lld bytes changed\n", static_cast<long long>(changed));
+    PrintOut(Decimal(changed) + " bytes changed\n");
     return ExitStatus::Done;
 }
 
