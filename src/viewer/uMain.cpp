@@ -7,6 +7,7 @@
 #include "platform/FormFont.h"
 #include "platform/IntConv.h"
 #include "platform/LengthLimit.h"
+#include "platform/ModalLoop.h"
 #include "platform/PathText.h"
 #include "scanner/uScan.h"
 #include "ui_uMain.h"
@@ -376,7 +377,7 @@ void TForm1::N13Click()
     dialog.setWindowTitle(TForm2::RequestCaption);
     if (dialog.EntryText().isEmpty())
         dialog.SetEntryText(QStringLiteral("000000"));
-    dialog.exec();
+    ShowModal(&dialog);
     if (dialog.windowTitle() == TForm2::AcceptedCaption) {
         state_.StepOffset = 0;
         LoadWindow(0);
@@ -413,7 +414,7 @@ void TForm1::Edit1Change()
 void TForm1::ShowModal(QDialog* dialog)
 {
     if (dialog != nullptr)
-        dialog->exec();
+        bitloom::RunModal(*dialog);
 }
 
 void TForm1::N102Click()
