@@ -28,7 +28,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -134,6 +133,8 @@ public:
     CloseDuringFirstShow(QDialog& dialog, QWidget& part) : dialog_(dialog) { part.installEventFilter(this); }
 
     bool Delivered() const { return delivered_; }
+    // The window the system had for the dialog when it was being shown.
+    xcb_window_t Shown() const { return shown_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -142,6 +143,7 @@ protected:
             sent_ = true;
             static_cast<QWidget*>(watched)->removeEventFilter(this);
             dialog_.installEventFilter(this);
+            shown_ = static_cast<xcb_window_t>(dialog_.winId());
             // What the window system does with a close from the window
             // manager, here without the way through the X server.
             QMetaObject::invokeMethod(
@@ -160,6 +162,7 @@ private:
     QDialog& dialog_;
     bool sent_ = false;
     bool delivered_ = false;
+    xcb_window_t shown_ = XCB_WINDOW_NONE;
 };
 
 struct Dialog {
@@ -241,6 +244,12 @@ TEST_F(X11CloseBoxTest, EveryDialogClosesOnTheFirstCloseMessage)
                     if (window.isVisible() && (sentAt.hasExpired() || giveUp.hasExpired())) {
                         lost = true;
                         window.reject();
+                    } else if (!window.isVisible() && sentAt.hasExpired()) {
+                        // Hidden outside its loop, a dialog ends the loop
+                        // only when shown again and closed.
+                        lost = true;
+                        window.show();
+                        window.reject();
                     }
                 });
                 watch.start(5);
@@ -284,8 +293,8 @@ TEST_F(X11CloseBoxTest, ACloseThatArrivesWhileADialogIsBeingShownClosesIt)
         EXPECT_FALSE(window.isVisible());
         // Nothing of it is left on the screen either.
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window.winId())), nullptr);
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, close.Shown()), nullptr);
         EXPECT_TRUE(attributes == nullptr || attributes->map_state != XCB_MAP_STATE_VIEWABLE);
         std::free(attributes);
         xcb_disconnect(c);
