@@ -1,5 +1,6 @@
 #include "platform/ModalLoop.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -46,7 +47,12 @@ protected:
     }
 
 private:
-    bool InDialogLoop() const { return QThread::currentThread()->loopLevel() > outerLoops_; }
+    // The dialog's own loop runs, and nothing modal of its own (an error box
+    // shown while it was being shown) stands above it.
+    bool InDialogLoop() const
+    {
+        return QThread::currentThread()->loopLevel() > outerLoops_ && QApplication::activeModalWidget() == dialog_;
+    }
 
     void Deliver()
     {
