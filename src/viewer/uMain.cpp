@@ -9,6 +9,7 @@
 #include "platform/IntConv.h"
 #include "platform/LengthLimit.h"
 #include "platform/Messages.h"
+#include "platform/ModalLoop.h"
 #include "platform/PathText.h"
 #include "scanner/uScan.h"
 #include "ui_uMain.h"
@@ -388,7 +389,7 @@ void TForm1::N13Click()
     dialog.setWindowTitle(TForm2::RequestCaption);
     if (dialog.EntryText().isEmpty())
         dialog.SetEntryText(QStringLiteral("000000"));
-    dialog.exec();
+    ShowModal(&dialog);
     if (dialog.windowTitle() == TForm2::AcceptedCaption) {
         state_.StepOffset = 0;
         LoadWindow(0);
@@ -425,7 +426,7 @@ void TForm1::Edit1Change()
 void TForm1::ShowModal(QDialog* dialog)
 {
     if (dialog != nullptr)
-        dialog->exec();
+        bitloom::RunModal(*dialog);
 }
 
 void TForm1::N102Click()

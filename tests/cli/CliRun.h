@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+#include <ostream>
 #include <string>
 
 #ifdef _WIN32
@@ -20,7 +23,42 @@ struct CliResult {
     std::string err;
 };
 
+// How a try to start a child process went: started, or the system's error.
+struct CliStart {
+    bool started = false;
+    unsigned long error = 0;
+};
+
+// Starts a child, trying again a few times, a short pause apart, while the
+// start fails with an error that mayPass says can go away by itself. Only the
+// start is tried again: a child that ran is never run twice, whatever it did.
+// Each new try is told on log, so that a run that needed one says so.
+inline CliStart StartRetrying(const std::function<CliStart()>& start, const std::function<bool(unsigned long)>& mayPass,
+                              const std::function<void()>& pause, std::ostream& log, const std::string& program)
+{
+    constexpr int Tries = 5;
+    CliStart attempt = start();
+    for (int tried = 1; !attempt.started && tried < Tries && mayPass(attempt.error); ++tried) {
+        log << "[ RETRY    ] " << program << " did not start (error " << attempt.error << "); try " << tried + 1
+            << " of " << Tries << '\n';
+        pause();
+        attempt = start();
+    }
+    return attempt;
+}
+
 #ifdef _WIN32
+
+// Wine, not the program, is at fault when it fails a start with an internal
+// error of its own, as it can on the first runs after its prefix was made.
+inline bool WineStartMayPass(unsigned long error)
+{
+    static const bool underWine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return underWine && error == ERROR_INTERNAL_ERROR;
+}
 
 inline std::wstring CliWide(const std::string& utf8)
 {
@@ -73,8 +111,18 @@ inline CliResult RunCli(const TempDir& dir, const std::string& arguments)
         const std::wstring program = CliWide(BITLOOM_CLI);
         std::wstring commandLine = L"\"" + program + L"\" " + CliWide(arguments);
         PROCESS_INFORMATION process{};
-        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                           dir.Path().c_str(), &startup, &process)) {
+        const CliStart start = StartRetrying(
+            [&] {
+                CliStart attempt;
+                attempt.started =
+                    CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                   nullptr, dir.Path().c_str(), &startup, &process) != 0;
+                if (!attempt.started)
+                    attempt.error = GetLastError();
+                return attempt;
+            },
+            WineStartMayPass, [] { Sleep(500); }, std::cerr, BITLOOM_CLI);
+        if (start.started) {
             WaitForSingleObject(process.hProcess, INFINITE);
             DWORD code = 0;
             if (GetExitCodeProcess(process.hProcess, &code))
@@ -82,7 +130,7 @@ inline CliResult RunCli(const TempDir& dir, const std::string& arguments)
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
         } else {
-            ADD_FAILURE() << "cannot start " << BITLOOM_CLI << ": error " << GetLastError();
+            ADD_FAILURE() << "cannot start " << BITLOOM_CLI << ": error " << start.error;
         }
     }
     for (const HANDLE h : {input, output, error})
