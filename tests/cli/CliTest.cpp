@@ -602,21 +602,23 @@ TEST_F(CliTest, PngFilesAreBoundedByThePictureTheyDeclare)
     WriteRawText(dir / "huge.png", GreyPng(8, 2, false, StoredZeros(2 * 9)));
     std::filesystem::resize_file(dir / "huge.png", std::uintmax_t{3} << 30);
 
+    // Each at its own geometry, so that only the file's bounds can refuse it.
     struct Case {
         const char* png;
+        const char* geometry;
         int status;
         const char* err;
     };
     const Case cases[] = {
-        {"good.png", 0, ""},
-        {"interlaced.png", 0, ""},
-        {"trailing.png", 0, ""},
-        {"bomb.png", 3, "bitloom-cli: Not a readable PNG file\n"},
-        {"padded.png", 3, "bitloom-cli: PNG file far larger than its picture\n"},
-        {"huge.png", 3, "bitloom-cli: PNG file far larger than its picture\n"},
+        {"good.png", "--width 32 --height 32", 0, ""},
+        {"interlaced.png", "--width 13 --height 11", 0, ""},
+        {"trailing.png", "--width 32 --height 32", 0, ""},
+        {"bomb.png", "--width 32 --height 32", 3, "bitloom-cli: Not a readable PNG file\n"},
+        {"padded.png", "--width 4 --height 4", 3, "bitloom-cli: PNG file far larger than its picture\n"},
+        {"huge.png", "--width 8 --height 2", 3, "bitloom-cli: PNG file far larger than its picture\n"},
     };
     for (const Case& c : cases) {
-        const CliResult r = RunCli(dir, std::string("import dump.bin ") + c.png + " --width 8 --height 2 --dry-run");
+        const CliResult r = RunCli(dir, std::string("import dump.bin ") + c.png + " " + c.geometry + " --dry-run");
         EXPECT_EQ(r.status, c.status) << c.png;
         EXPECT_EQ(r.err, c.err) << c.png;
     }
