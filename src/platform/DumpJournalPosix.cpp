@@ -23,18 +23,6 @@ constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr auto LockPatience = std::chrono::seconds(2);
 constexpr auto LockRetry = std::chrono::milliseconds(20);
 
-[[noreturn]] void Fail(int err, const std::filesystem::path& path)
-{
-    throw Error(IoErrorText(err, path));
-}
-
-[[noreturn]] void FailWrite(int err, const std::filesystem::path& path)
-{
-    if (err == 0 || err == ENOSPC || err == EDQUOT || err == EFBIG)
-        throw Error(msg::DiskFull);
-    Fail(err, path);
-}
-
 int Fd(std::intptr_t handle)
 {
     return static_cast<int>(handle);
@@ -54,10 +42,10 @@ LockedDump::LockedDump(const std::filesystem::path& dump)
 {
     posix::Descriptor fd(::open(dump.c_str(), O_RDWR | O_CLOEXEC));
     if (!fd)
-        Fail(errno, dump);
+        RaiseIoError(errno, dump);
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0)
-        Fail(errno, dump);
+        RaiseIoError(errno, dump);
     // As FlashFile::Open: a dump nobody may write to stays untouched, also for root.
     if ((st.st_mode & AnyWrite) == 0 || S_ISDIR(st.st_mode))
         throw Error(msg::FileAccessDenied);
@@ -68,7 +56,7 @@ LockedDump::LockedDump(const std::filesystem::path& dump)
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
-            Fail(errno, dump);
+            RaiseIoError(errno, dump);
         if (std::chrono::steady_clock::now() >= giveUp)
             throw Error(msg::DumpBusy);
         std::this_thread::sleep_for(LockRetry);
@@ -111,7 +99,7 @@ void LockedDump::WriteAt(std::int64_t position, std::span<const std::uint8_t> da
 {
     const posix::Transfer put = posix::WriteAllAt(Fd(handle_), data.data(), data.size(), position);
     if (put.done < data.size())
-        FailWrite(put.error, {});
+        RaiseWriteError(put.error, {});
 }
 
 void LockedDump::Sync() const
@@ -120,7 +108,7 @@ void LockedDump::Sync() const
     // reserved, so its change time is all fsync would add, at the price of a
     // commit of the file system's own journal.
     if (::fdatasync(Fd(handle_)) != 0)
-        FailWrite(errno, {});
+        RaiseWriteError(errno, {});
 }
 
 void LockedDump::Reserve(std::int64_t position, std::int64_t count) const
@@ -134,7 +122,7 @@ void LockedDump::Reserve(std::int64_t position, std::int64_t count) const
             continue;
         if (errno == EOPNOTSUPP || errno == ENOSYS)
             return;
-        FailWrite(errno, {});
+        RaiseWriteError(errno, {});
     }
 }
 
@@ -147,17 +135,17 @@ std::optional<std::string> ReadJournal(const std::filesystem::path& journal)
         // A link planted under the journal's name is never followed.
         if (errno == ELOOP)
             throw Error(msg::ForeignJournal(Utf8Text(journal)));
-        Fail(errno, journal);
+        RaiseIoError(errno, journal);
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0)
-        Fail(errno, journal);
+        RaiseIoError(errno, journal);
     // Something else under the name is no journal of ours; it is left alone.
     if (!S_ISREG(st.st_mode))
         throw Error(msg::ForeignJournal(Utf8Text(journal)));
     std::string content;
     if (const int err = posix::ReadToEnd(fd.Get(), content); err != 0)
-        Fail(err, journal);
+        RaiseIoError(err, journal);
     return content;
 }
 
@@ -166,20 +154,20 @@ void WriteJournal(const std::filesystem::path& journal, std::string_view bytes, 
     // Under the lock no journal of ours is there any more: whatever is, is not ours to replace.
     const posix::Descriptor fd(::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd)
-        FailWrite(errno, journal);
+        RaiseWriteError(errno, journal);
     try {
         const std::size_t half = bytes.size() / 2;
         const posix::Transfer first = posix::WriteAll(fd.Get(), bytes.data(), half);
         if (first.done < half)
-            FailWrite(first.error, journal);
+            RaiseWriteError(first.error, journal);
         halfway();
         const posix::Transfer rest = posix::WriteAll(fd.Get(), bytes.data() + half, bytes.size() - half);
         if (rest.done < bytes.size() - half)
-            FailWrite(rest.error, journal);
+            RaiseWriteError(rest.error, journal);
         if (::fsync(fd.Get()) != 0)
-            FailWrite(errno, journal);
+            RaiseWriteError(errno, journal);
         if (!SyncFolder(journal))
-            FailWrite(errno, journal);
+            RaiseWriteError(errno, journal);
     } catch (const Error&) {
         // Only a kill leaves a part of a journal behind.
         ::unlink(journal.c_str());

@@ -21,18 +21,6 @@ constexpr auto LockRetry = std::chrono::milliseconds(20);
 constexpr DWORD LockOffsetLow = 0xFFFFFFFEul;
 constexpr DWORD LockOffsetHigh = 0x7FFFFFFFul;
 
-[[noreturn]] void Fail(DWORD error, const std::filesystem::path& path)
-{
-    throw Error(IoErrorText(static_cast<int>(error), path));
-}
-
-[[noreturn]] void FailWrite(DWORD error, const std::filesystem::path& path)
-{
-    if (error == 0 || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
-        throw Error(std::string(msg::DiskFull));
-    Fail(error, path);
-}
-
 HANDLE Native(std::intptr_t handle)
 {
     return reinterpret_cast<HANDLE>(handle);
@@ -46,12 +34,12 @@ LockedDump::LockedDump(const std::filesystem::path& dump)
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                      nullptr));
     if (!file)
-        Fail(GetLastError(), dump);
+        RaiseIoError(GetLastError(), dump);
     if (!windows::IsDiskFile(file.Get()))
         throw Error(std::string(msg::NotRegularFile));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file.Get(), &info))
-        Fail(GetLastError(), dump);
+        RaiseIoError(GetLastError(), dump);
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         throw Error(std::string(msg::FileAccessDenied));
     const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
@@ -63,7 +51,7 @@ LockedDump::LockedDump(const std::filesystem::path& dump)
             break;
         const DWORD error = GetLastError();
         if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING)
-            Fail(error, dump);
+            RaiseIoError(error, dump);
         if (std::chrono::steady_clock::now() >= giveUp)
             throw Error(std::string(msg::DumpBusy));
         std::this_thread::sleep_for(LockRetry);
@@ -97,7 +85,7 @@ void LockedDump::ReadAt(std::int64_t position, std::span<std::uint8_t> out) cons
 {
     const windows::Transfer got = windows::ReadAllAt(Native(handle_), out.data(), out.size(), position);
     if (got.error != 0)
-        Fail(got.error, {});
+        RaiseIoError(got.error, {});
     if (got.done < out.size())
         throw Error(std::string(msg::ReadBeyondEnd));
 }
@@ -106,13 +94,13 @@ void LockedDump::WriteAt(std::int64_t position, std::span<const std::uint8_t> da
 {
     const windows::Transfer put = windows::WriteAllAt(Native(handle_), data.data(), data.size(), position);
     if (put.done < data.size())
-        FailWrite(put.error, {});
+        RaiseWriteError(put.error, {});
 }
 
 void LockedDump::Sync() const
 {
     if (!FlushFileBuffers(Native(handle_)))
-        FailWrite(GetLastError(), {});
+        RaiseWriteError(GetLastError(), {});
 }
 
 void LockedDump::Reserve(std::int64_t, std::int64_t) const
@@ -127,13 +115,13 @@ std::optional<std::string> ReadJournal(const std::filesystem::path& journal)
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return std::nullopt;
-        Fail(error, journal);
+        RaiseIoError(error, journal);
     }
     if (!windows::IsDiskFile(file.Get()))
         throw Error(msg::ForeignJournal(Utf8Text(journal)));
     std::string content;
     if (const unsigned long error = windows::ReadToEnd(file.Get(), content); error != 0)
-        Fail(error, journal);
+        RaiseIoError(error, journal);
     return content;
 }
 
@@ -144,19 +132,19 @@ void WriteJournal(const std::filesystem::path& journal, std::string_view bytes, 
     windows::Handle file(CreateFileW(windows::SystemPath(journal).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (!file)
-        FailWrite(GetLastError(), journal);
+        RaiseWriteError(GetLastError(), journal);
     try {
         const std::size_t half = bytes.size() / 2;
         const windows::Transfer first = windows::WriteAllAt(file.Get(), bytes.data(), half, 0);
         if (first.done < half)
-            FailWrite(first.error, journal);
+            RaiseWriteError(first.error, journal);
         halfway();
         const windows::Transfer rest =
             windows::WriteAllAt(file.Get(), bytes.data() + half, bytes.size() - half, static_cast<std::int64_t>(half));
         if (rest.done < bytes.size() - half)
-            FailWrite(rest.error, journal);
+            RaiseWriteError(rest.error, journal);
         if (!FlushFileBuffers(file.Get()))
-            FailWrite(GetLastError(), journal);
+            RaiseWriteError(GetLastError(), journal);
     } catch (const Error&) {
         // Only a kill leaves a part of a journal behind.
         file.Close();

@@ -19,19 +19,6 @@ namespace {
 
 constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-[[noreturn]] void Fail(int err, const std::filesystem::path& path)
-{
-    throw Error(IoErrorText(err, path));
-}
-
-// A write that ends short without an error of its own found no room.
-[[noreturn]] void FailWrite(int err, const std::filesystem::path& path)
-{
-    if (err == 0 || err == ENOSPC || err == EDQUOT || err == EFBIG)
-        throw Error(msg::DiskFull);
-    Fail(err, path);
-}
-
 // How much of the dump one in-kernel copy takes on.
 constexpr std::size_t CopyPiece = std::size_t{16} << 20;
 
@@ -43,13 +30,13 @@ std::int64_t CopyByBlocks(int from, int to, const std::filesystem::path& source,
     for (;;) {
         const posix::Transfer got = posix::ReadAll(from, block.data(), block.size());
         if (got.error != 0)
-            Fail(got.error, source);
+            RaiseIoError(got.error, source);
         if (got.done == 0)
             return total;
         const posix::Transfer put = posix::WriteAll(to, block.data(), got.done);
         // A short copy would silently become the open dump: say so instead.
         if (put.done != got.done)
-            FailWrite(put.error, target);
+            RaiseWriteError(put.error, target);
         total += static_cast<std::int64_t>(got.done);
     }
 }
@@ -80,8 +67,8 @@ std::int64_t CopyContent(int from, int to, const std::filesystem::path& source, 
         if (err == ENOSYS || err == EXDEV || err == EOPNOTSUPP || err == EINVAL || err == EPERM)
             return total + CopyByBlocks(from, to, source, target);
         if (err == EIO)
-            Fail(err, source);
-        FailWrite(err, target);
+            RaiseIoError(err, source);
+        RaiseWriteError(err, target);
     }
 }
 
@@ -91,11 +78,11 @@ FlashFile FlashFile::Open(const std::filesystem::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        Fail(errno, path);
+        RaiseIoError(errno, path);
     FlashFile file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        Fail(errno, path);
+        RaiseIoError(errno, path);
     // Root may open anything for writing; a dump that nobody may write to is
     // still treated as read-only, as its owner meant it.
     if ((st.st_mode & AnyWrite) == 0)
@@ -110,11 +97,11 @@ FlashFile FlashFile::OpenForReading(const std::filesystem::path& path)
     // Without O_NONBLOCK, opening a pipe would wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        Fail(errno, path);
+        RaiseIoError(errno, path);
     FlashFile file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        Fail(errno, path);
+        RaiseIoError(errno, path);
     if (S_ISDIR(st.st_mode))
         throw Error(msg::FileAccessDenied);
     if (!S_ISREG(st.st_mode))
@@ -175,14 +162,14 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (!replacing && errno != ENOENT)
-        Fail(errno, target);
+        RaiseIoError(errno, target);
     if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & AnyWrite) == 0))
         throw Error(msg::FileAccessDenied);
 
     // Hidden, and named for the program, should a kill leave it behind.
     posix::TemporaryFile copy(target, ".bitloom");
     if (copy.Error() != 0)
-        Fail(copy.Error(), target);
+        RaiseIoError(copy.Error(), target);
     const std::int64_t copied = CopyContent(from.fd_, copy.Get(), source, target);
 
     if (count > 0) {
@@ -190,25 +177,25 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
         std::vector<std::uint8_t> window(count);
         const posix::Transfer got = posix::ReadAllAt(from.fd_, window.data(), count, windowAt);
         if (got.done < count)
-            Fail(got.error == 0 ? EIO : got.error, source);
+            RaiseIoError(got.error == 0 ? EIO : got.error, source);
         edit(window);
         const posix::Transfer put = posix::WriteAllAt(copy.Get(), window.data(), window.size(), windowAt);
         if (put.done < window.size())
-            FailWrite(put.error, target);
+            RaiseWriteError(put.error, target);
     }
 
     // A new file gets the usual permissions through the umask; a replaced one
     // keeps its own, and its owner where we may give it back.
     if (replacing) {
         if (::fchmod(copy.Get(), old.st_mode & 07777) != 0)
-            Fail(errno, target);
+            RaiseIoError(errno, target);
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
             (void)!::fchown(copy.Get(), old.st_uid, old.st_gid);
     }
     if (!copy.Finish({}))
-        FailWrite(errno, target);
+        RaiseWriteError(errno, target);
     if (::rename(copy.Path().c_str(), target.c_str()) != 0)
-        Fail(errno, target);
+        RaiseIoError(errno, target);
     copy.Keep();
     // Make the new name itself durable; a failure here leaves a complete file.
     const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();

@@ -12,19 +12,6 @@
 namespace bitloom {
 namespace {
 
-[[noreturn]] void Fail(unsigned long error, const std::filesystem::path& path)
-{
-    throw Error(IoErrorText(static_cast<int>(error), path));
-}
-
-// A write that ends short without an error of its own found no room.
-[[noreturn]] void FailWrite(unsigned long error, const std::filesystem::path& path)
-{
-    if (error == 0)
-        throw Error(std::string(msg::DiskFull));
-    Fail(error, path);
-}
-
 bool Refused(DWORD attributes)
 {
     return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
@@ -38,13 +25,13 @@ std::int64_t CopyContent(void* from, void* to, const std::filesystem::path& sour
     for (;;) {
         const windows::Transfer got = windows::ReadAllAt(from, block.data(), block.size(), total);
         if (got.error != 0)
-            Fail(got.error, source);
+            RaiseIoError(got.error, source);
         if (got.done == 0)
             return total;
         const windows::Transfer put = windows::WriteAllAt(to, block.data(), got.done, total);
         // A short copy would silently become the open dump: say so instead.
         if (put.done != got.done)
-            FailWrite(put.error, target);
+            RaiseWriteError(put.error, target);
         total += static_cast<std::int64_t>(got.done);
     }
 }
@@ -58,7 +45,7 @@ FlashFile FlashFile::Open(const std::filesystem::path& path)
         CreateFileW(windows::SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        Fail(GetLastError(), path);
+        RaiseIoError(GetLastError(), path);
     FlashFile file(handle);
     // A device or a pipe under the name is no dump.
     if (!windows::IsDiskFile(handle))
@@ -67,7 +54,7 @@ FlashFile FlashFile::Open(const std::filesystem::path& path)
     // callers (and Wine running as root); the dump is left alone for them too.
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info))
-        Fail(GetLastError(), path);
+        RaiseIoError(GetLastError(), path);
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         throw Error(std::string(msg::FileAccessDenied));
     return file;
@@ -78,7 +65,7 @@ FlashFile FlashFile::OpenForReading(const std::filesystem::path& path)
     void* handle = CreateFileW(windows::SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        Fail(GetLastError(), path);
+        RaiseIoError(GetLastError(), path);
     FlashFile file(handle);
     if (!windows::IsDiskFile(handle))
         throw Error(std::string(msg::NotRegularFile));
@@ -123,7 +110,7 @@ void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t>
     RequireInside(position, data.size(), Size());
     const windows::Transfer put = windows::WriteAllAt(fd_, data.data(), data.size(), position);
     if (put.done < data.size())
-        FailWrite(put.error, {});
+        RaiseWriteError(put.error, {});
 }
 
 std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::filesystem::path& chosen,
@@ -139,14 +126,14 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
     if (old == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND)
-            Fail(error, target);
+            RaiseIoError(error, target);
     } else if (Refused(old)) {
         throw Error(std::string(msg::FileAccessDenied));
     }
 
     windows::TemporaryFile copy(target, ".bitloom");
     if (copy.Error() != 0)
-        Fail(copy.Error(), target);
+        RaiseIoError(copy.Error(), target);
     const std::int64_t copied = CopyContent(from.fd_, copy.Get(), source, target);
 
     if (count > 0) {
@@ -154,16 +141,16 @@ std::int64_t SaveFlashCopy(const std::filesystem::path& source, const std::files
         std::vector<std::uint8_t> window(count);
         const windows::Transfer got = windows::ReadAllAt(from.fd_, window.data(), count, windowAt);
         if (got.done < count)
-            Fail(got.error == 0 ? ERROR_HANDLE_EOF : got.error, source);
+            RaiseIoError(got.error == 0 ? ERROR_HANDLE_EOF : got.error, source);
         edit(window);
         const windows::Transfer put = windows::WriteAllAt(copy.Get(), window.data(), window.size(), windowAt);
         if (put.done < window.size())
-            FailWrite(put.error, target);
+            RaiseWriteError(put.error, target);
     }
     if (const unsigned long error = copy.Finish({}); error != 0)
-        FailWrite(error, target);
+        RaiseWriteError(error, target);
     if (const unsigned long error = copy.MoveTo(target, true); error != 0)
-        Fail(error, target);
+        RaiseIoError(error, target);
     return copied;
 }
 

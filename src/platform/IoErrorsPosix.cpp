@@ -1,5 +1,6 @@
 #include "platform/IoErrors.h"
 
+#include "platform/Error.h"
 #include "platform/Messages.h"
 
 #include <cerrno>
@@ -32,6 +33,18 @@ std::string IoErrorText(int systemError, const std::filesystem::path& path)
     case EDQUOT: return std::string(msg::DiskFull);
     default: return msg::IoError(systemError);
     }
+}
+
+void RaiseIoError(long long systemError, const std::filesystem::path& path)
+{
+    throw Error(IoErrorText(static_cast<int>(systemError), path));
+}
+
+void RaiseWriteError(long long systemError, const std::filesystem::path& path)
+{
+    if (systemError == 0 || systemError == EFBIG)
+        throw Error(std::string(msg::DiskFull));
+    RaiseIoError(systemError, path);
 }
 
 } // namespace bitloom

@@ -1,5 +1,6 @@
 #include "platform/IoErrors.h"
 
+#include "platform/Error.h"
 #include "platform/Messages.h"
 
 #include <windows.h>
@@ -31,6 +32,18 @@ std::string IoErrorText(int systemError, const std::filesystem::path&)
     case ERROR_HANDLE_DISK_FULL: return std::string(msg::DiskFull);
     default: return msg::IoError(systemError);
     }
+}
+
+void RaiseIoError(long long systemError, const std::filesystem::path& path)
+{
+    throw Error(IoErrorText(static_cast<int>(systemError), path));
+}
+
+void RaiseWriteError(long long systemError, const std::filesystem::path& path)
+{
+    if (systemError == 0)
+        throw Error(std::string(msg::DiskFull));
+    RaiseIoError(systemError, path);
 }
 
 } // namespace bitloom
