@@ -311,6 +311,13 @@ std::int64_t MarginStart(const PixelFormat& format, const PictureSize& size)
 
 } // namespace
 
+std::span<const std::uint8_t> BytesFrom(std::span<const std::uint8_t> bytes, std::int64_t offset)
+{
+    if (offset < 0 || offset >= static_cast<std::int64_t>(bytes.size()))
+        return {};
+    return bytes.subspan(static_cast<std::size_t>(offset));
+}
+
 std::int64_t PictureBytes(const PixelFormat& format, const PictureSize& size)
 {
     if (!HasPixels(size))

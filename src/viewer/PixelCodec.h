@@ -16,6 +16,10 @@ struct PictureSize {
     std::int32_t pictureWidth = 0;
 };
 
+// The bytes of a picture that starts at offset: empty for an offset before
+// the start or past the end, so that every pixel there reads as 0.
+std::span<const std::uint8_t> BytesFrom(std::span<const std::uint8_t> bytes, std::int64_t offset);
+
 // The bytes a picture of the format occupies, from its first byte to its last
 // bit; 0 for a picture without pixels. The caller bounds the size: every
 // function below holds width x height values.

@@ -333,6 +333,16 @@ TEST(PixelFormatTest, PackKeepsEveryBitOutsideThePicturesPixels)
     EXPECT_EQ(page, std::vector<std::uint8_t>{0xF8});
 }
 
+TEST(PixelFormatTest, APictureAtAnOffsetReadsPastTheEndAsZero)
+{
+    const std::vector<std::uint8_t> dump{0x11, 0x00, 0xF8, 0xE0};
+    const PixelFormat rgb565 = Named("rgb565le");
+    EXPECT_EQ(DecodePixels(rgb565, {2, 1, 2}, {}, BytesFrom(dump, 1)), (std::vector<Rgba>{C(R), C(0x001C00FF)}))
+        << "the second pixel's high byte lies past the end";
+    for (std::int64_t outside : {-1, 4, 1000})
+        EXPECT_TRUE(BytesFrom(dump, outside).empty()) << outside;
+}
+
 TEST(PixelFormatTest, ColoursPackToTheNearestPaletteEntry)
 {
     const PixelFormat i4 = Named("i4");
