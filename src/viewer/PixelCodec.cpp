@@ -167,6 +167,14 @@ void ReadWordRow(const PixelFormat& format, std::int64_t startByte, std::span<co
     else if (wordBytes == 2)
         for (; x < inside; ++x, p += 2)
             out[static_cast<std::size_t>(x)] = (std::uint32_t{p[0]} << 8) | p[1];
+    else if (wordBytes == 4 && little)
+        for (; x < inside; ++x, p += 4)
+            out[static_cast<std::size_t>(x)] =
+                p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+    else if (wordBytes == 4)
+        for (; x < inside; ++x, p += 4)
+            out[static_cast<std::size_t>(x)] =
+                (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
     for (; x < count; ++x) {
         std::uint32_t word = 0;
         for (int k = 0; k < wordBytes; ++k) {
@@ -176,6 +184,17 @@ void ReadWordRow(const PixelFormat& format, std::int64_t startByte, std::span<co
         }
         out[static_cast<std::size_t>(x)] = word;
     }
+}
+
+// The values of row y of a row-by-row picture.
+void ReadRow(const PixelFormat& format, const PictureSize& size, std::int64_t y, std::span<const std::uint8_t> bytes,
+             std::span<std::uint32_t> out)
+{
+    const std::int64_t start = y * RowStrideBits(format, size.width);
+    if (format.bitsPerPixel < 8)
+        ReadNarrowRow(format, start, bytes, out);
+    else
+        ReadWordRow(format, start >> 3, bytes, out);
 }
 
 // One channel of a direct pixel: where it lies, and its values widened to 8 bits.
@@ -340,15 +359,9 @@ std::vector<std::uint32_t> ReadPixelValues(const PixelFormat& format, const Pict
     if (values.empty())
         return values;
     if (format.arrangement == PixelArrangement::rows) {
-        const std::int64_t stride = RowStrideBits(format, size.width);
         const auto width = static_cast<std::size_t>(size.width);
-        for (std::int64_t y = 0; y < size.height; ++y) {
-            const std::span<std::uint32_t> row(values.data() + static_cast<std::size_t>(y) * width, width);
-            if (format.bitsPerPixel < 8)
-                ReadNarrowRow(format, y * stride, bytes, row);
-            else
-                ReadWordRow(format, (y * stride) >> 3, bytes, row);
-        }
+        for (std::int64_t y = 0; y < size.height; ++y)
+            ReadRow(format, size, y, bytes, std::span(values.data() + static_cast<std::size_t>(y) * width, width));
         return values;
     }
     const auto size64 = static_cast<std::int64_t>(bytes.size());
@@ -369,19 +382,39 @@ std::uint32_t ValueOfColour(const PixelFormat& format, std::span<const Rgba> pal
     return ValueOf(format, Colours(format, palette), colour);
 }
 
-std::vector<Rgba> DecodePixels(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
-                               std::span<const std::uint8_t> bytes)
+void DecodePixelsInto(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
+                      std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
 {
-    const std::vector<std::uint32_t> values = ReadPixelValues(format, size, bytes);
+    if (pixels.size() < PixelCount(size) || PixelCount(size) == 0)
+        return;
     const Colours colours(format, palette);
-    std::vector<Rgba> pixels(values.size());
-    std::transform(values.begin(), values.end(), pixels.begin(), [&](std::uint32_t v) { return colours.Of(v); });
-    const std::int64_t margin = std::clamp<std::int64_t>(MarginStart(format, size), 0, std::max(0, size.width));
+    const auto toColour = [&](std::uint32_t v) { return colours.Of(v); };
+    if (format.arrangement == PixelArrangement::rows) {
+        // A row at a time: the values of the whole picture would double the memory touched.
+        const auto width = static_cast<std::size_t>(size.width);
+        std::vector<std::uint32_t> row(width);
+        for (std::int64_t y = 0; y < size.height; ++y) {
+            ReadRow(format, size, y, bytes, row);
+            std::transform(row.begin(), row.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * size.width),
+                           toColour);
+        }
+    } else {
+        const std::vector<std::uint32_t> values = ReadPixelValues(format, size, bytes);
+        std::transform(values.begin(), values.end(), pixels.begin(), toColour);
+    }
+    const std::int64_t margin = std::clamp<std::int64_t>(MarginStart(format, size), 0, size.width);
     if (margin < size.width)
         for (std::int64_t y = 0; y < size.height; ++y) {
             const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y * size.width);
             std::fill(row + static_cast<std::ptrdiff_t>(margin), row + size.width, RgbaOf(MarginColour));
         }
+}
+
+std::vector<Rgba> DecodePixels(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
+                               std::span<const std::uint8_t> bytes)
+{
+    std::vector<Rgba> pixels(PixelCount(size));
+    DecodePixelsInto(format, size, palette, bytes, pixels);
     return pixels;
 }
 

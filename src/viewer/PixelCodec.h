@@ -44,6 +44,11 @@ std::uint32_t ValueOfColour(const PixelFormat& format, std::span<const Rgba> pal
 std::vector<Rgba> DecodePixels(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
                                std::span<const std::uint8_t> bytes);
 
+// The same into pixels, which hold at least width x height colours (else
+// nothing is drawn): a caller that decodes many pictures keeps one buffer.
+void DecodePixelsInto(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
+                      std::span<const std::uint8_t> bytes, std::span<Rgba> pixels);
+
 // Writes width x height pixel values into bytes, which hold the picture from
 // its first byte on. Only the bits of the pixels are written: row padding,
 // X bits, the rest of the last byte and every bit past the end of bytes keep

@@ -341,6 +341,13 @@ TEST(PixelFormatTest, APictureAtAnOffsetReadsPastTheEndAsZero)
         << "the second pixel's high byte lies past the end";
     for (std::int64_t outside : {-1, 4, 1000})
         EXPECT_TRUE(BytesFrom(dump, outside).empty()) << outside;
+
+    // Into a kept buffer: the same colours; a buffer too small is left alone.
+    std::vector<Rgba> kept(3, C(0x12345678));
+    DecodePixelsInto(rgb565, {2, 1, 2}, {}, BytesFrom(dump, 1), kept);
+    EXPECT_EQ(kept, (std::vector<Rgba>{C(R), C(0x001C00FF), C(0x12345678)}));
+    DecodePixelsInto(rgb565, {4, 1, 4}, {}, dump, kept);
+    EXPECT_EQ(kept, (std::vector<Rgba>{C(R), C(0x001C00FF), C(0x12345678)}));
 }
 
 TEST(PixelFormatTest, ColoursPackToTheNearestPaletteEntry)
