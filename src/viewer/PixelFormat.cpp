@@ -246,6 +246,8 @@ std::vector<Rgba> PaletteFromBytes(std::span<const std::uint8_t> bytes, const Pi
 {
     if (count <= 0)
         return {};
+    // No index names more than 256 colours: a larger count from a command line reads no further.
+    count = std::min(count, 256);
     const PictureSize size{count, 1, count};
     return DecodePixels(format, size, DefaultPalette(format), bytes);
 }

@@ -154,9 +154,9 @@ std::optional<PixelFormat> FormatOfColourMode(std::int32_t colorMode);
 // entries. Empty for a direct-colour format.
 std::vector<Rgba> DefaultPalette(const PixelFormat& format);
 
-// A palette kept in the dump: count colours, one pixel each of format (any
-// format; usually a direct-colour one), one after another from bytes[0] on;
-// bytes past the end read as 0.
+// A palette kept in the dump: count colours (at most 256, the most an index
+// names), one pixel each of format (any format; usually a direct-colour one),
+// one after another from bytes[0] on; bytes past the end read as 0.
 std::vector<Rgba> PaletteFromBytes(std::span<const std::uint8_t> bytes, const PixelFormat& format, std::int32_t count);
 
 } // namespace bitloom

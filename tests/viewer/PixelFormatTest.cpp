@@ -203,6 +203,7 @@ TEST(PixelFormatTest, PaletteFromBytesReadsColoursInAnyLayout)
               std::vector<Rgba>{C(0x123456FF)});
     EXPECT_TRUE(PaletteFromBytes(bytes, Named("rgb565le"), 0).empty());
     EXPECT_TRUE(PaletteFromBytes(bytes, Named("rgb565le"), -3).empty());
+    EXPECT_EQ(PaletteFromBytes(bytes, Named("rgb565le"), 1 << 30).size(), 256u);
 }
 
 // Every row of the table, and its padded forms.
