@@ -1,0 +1,67 @@
+#pragma once
+
+#include "viewer/PixelFormat.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace bitloom {
+
+// The size of a picture in pixels. pictureWidth is the catalogue's W: only a
+// format with a margin rule looks at it.
+struct PictureSize {
+    std::int32_t width = 0;  // X, the pixels of a row
+    std::int32_t height = 0; // Y, the rows
+    std::int32_t pictureWidth = 0;
+};
+
+// The bytes of a picture that starts at offset: empty for an offset before
+// the start or past the end, so that every pixel there reads as 0.
+std::span<const std::uint8_t> BytesFrom(std::span<const std::uint8_t> bytes, std::int64_t offset);
+
+// The bytes a picture of the format occupies, from its first byte to its last
+// bit; 0 for a picture without pixels. The caller bounds the size: every
+// function below holds width x height values.
+std::int64_t PictureBytes(const PixelFormat& format, const PictureSize& size);
+
+// The raw value of every pixel, row after row: the palette index of an indexed
+// format, the pixel word of a direct one (X bits included). Bytes past the end
+// of bytes read as 0.
+std::vector<std::uint32_t> ReadPixelValues(const PixelFormat& format, const PictureSize& size,
+                                           std::span<const std::uint8_t> bytes);
+
+// The colour of one pixel value: the palette's entry (black for an index past
+// its end), or the channels widened to 8 bits by repeating their bits.
+Rgba ColourOfValue(const PixelFormat& format, std::span<const Rgba> palette, std::uint32_t value);
+
+// The value a colour packs to under the format's packing rule; for a direct
+// format the channels' high bits, X bits 0.
+std::uint32_t ValueOfColour(const PixelFormat& format, std::span<const Rgba> palette, Rgba colour);
+
+// The picture as colours, row after row: the pixels' colours, then
+// MarginColour over the columns the format's margin rule gives.
+std::vector<Rgba> DecodePixels(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
+                               std::span<const std::uint8_t> bytes);
+
+// The same into pixels, which hold at least width x height colours (else
+// nothing is drawn): a caller that decodes many pictures keeps one buffer.
+void DecodePixelsInto(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
+                      std::span<const std::uint8_t> bytes, std::span<Rgba> pixels);
+
+// Writes width x height pixel values into bytes, which hold the picture from
+// its first byte on. Only the bits of the pixels are written: row padding,
+// X bits, the rest of the last byte and every bit past the end of bytes keep
+// what they held.
+void WritePixelValues(const PixelFormat& format, const PictureSize& size, std::span<const std::uint32_t> values,
+                      std::span<std::uint8_t> bytes);
+
+// Packs width x height colours through ValueOfColour, as WritePixelValues.
+void PackPixels(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
+                std::span<const Rgba> pixels, std::span<std::uint8_t> bytes);
+
+// PictureBytes bytes, each bit 1 where WritePixelValues writes: a search for
+// the picture takes the other bits as wildcards.
+std::vector<std::uint8_t> WrittenBitsMask(const PixelFormat& format, const PictureSize& size);
+
+} // namespace bitloom
