@@ -7,6 +7,10 @@ include(GNUInstallDirs)
 # The one name under which desktops know the program: menu entry, icon,
 # metainfo, MIME package and the window's own desktop file name.
 set(BITLOOM_APP_ID test.bitloom.Bitloom)
+# The program names itself by it on every system (Windows ignores it).
+if(TARGET bitloom_ui)
+  target_compile_definitions(bitloom_ui PRIVATE BITLOOM_APP_ID="${BITLOOM_APP_ID}")
+endif()
 
 set(CPACK_PACKAGE_VENDOR "The Bitloom makers")
 set(CPACK_PACKAGE_CONTACT "The Bitloom makers <makers@bitloom.test>")
@@ -30,7 +34,6 @@ endif()
 
 # The desktop program and what a desktop shows of it, wherever the windows are built.
 if(TARGET bitloom)
-  target_compile_definitions(bitloom_ui PRIVATE BITLOOM_APP_ID="${BITLOOM_APP_ID}")
   install(TARGETS bitloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
 endif()

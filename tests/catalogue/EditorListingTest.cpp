@@ -2,7 +2,9 @@
 // how the selected row reaches the boxes without overwriting typing.
 
 #include "catalogue/EditorFixture.h"
+#ifndef _WIN32
 #include "catalogue/OrdinaryUser.h"
+#endif
 
 #include <QPainter>
 
@@ -155,6 +157,8 @@ TEST_F(EditorTest, ABppcThatIsNoNumberIsReportedOnceAndTheOtherBoxesShowTheRow)
     EXPECT_EQ(rec.errors.size(), 2) << "again when the row is shown again";
 }
 
+#ifndef _WIN32
+// Permission bits that keep a file's own user from reading it are POSIX's.
 TEST_F(EditorTest, AFileThatCannotBeReadIsListedWithTheDefaults)
 {
     std::filesystem::create_directory(Menu() / "sub");
@@ -170,6 +174,7 @@ TEST_F(EditorTest, AFileThatCannotBeReadIsListedWithTheDefaults)
     EXPECT_EQ(Fields(), (QStringList{"locked", "", "0x000000", "#0", "000", "000", "000"}));
     EXPECT_TRUE(Errors().isEmpty());
 }
+#endif
 
 TEST_F(EditorTest, AFolderThatIsMissingListsNothingWithoutAMessage)
 {

@@ -3,7 +3,9 @@
 #include "catalogue/EditorFixture.h"
 #include "catalogue/FavoritesMenu.h"
 #include "catalogue/MenuItem.h"
+#ifndef _WIN32
 #include "catalogue/OrdinaryUser.h"
+#endif
 #include "catalogue/PictureDescription.h"
 
 #include <set>
@@ -387,6 +389,8 @@ TEST_F(EditorTest, AFolderRemovedWhileTheEditorIsOpenGivesFileErrorsAndCreatesNo
     EXPECT_EQ(FolderNames(Menu()), std::set<std::string>{});
 }
 
+#ifndef _WIN32
+// Windows has no folder a user may list but not write to by its permissions.
 TEST_F(EditorTest, AReadOnlyFolderRefusesEveryChangeWithTheFileErrors)
 {
     Picture("ro/p.txt", {"Hint=P", "Width=1", "WidthImage=1", "Height=1", "Offs=0x1", "Bppc=1"});
@@ -417,6 +421,7 @@ TEST_F(EditorTest, AReadOnlyFolderRefusesEveryChangeWithTheFileErrors)
     EXPECT_EQ(FolderNames(Menu() / "ro"), (std::set<std::string>{"p.txt", "sub"}));
     EXPECT_EQ(Rows(), (QStringList{"sub", "P"}));
 }
+#endif
 
 // ---- Close + Set Quick -------------------------------------------------------
 

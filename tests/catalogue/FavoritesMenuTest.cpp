@@ -123,8 +123,9 @@ TEST_F(FavoritesMenuTest, ALevelOpenedAgainShowsTheFolderAsItIsNow)
     WritePicture(dir / "a.txt", "Ay");
     WritePicture(dir / "b.txt", "Bee");
     EXPECT_EQ(OpenAndRead(top.get()), (QStringList{">> В Быстрое", "-", "Logos", "Ay", "Bee"}));
-    QAction* const bee = Entry(top.get(), "Bee");
-    QMenu* const logos = Section(top.get(), "Logos");
+    // Compared below only where the system keeps change times.
+    [[maybe_unused]] QAction* const bee = Entry(top.get(), "Bee");
+    [[maybe_unused]] QMenu* const logos = Section(top.get(), "Logos");
 
     EXPECT_EQ(OpenAndRead(top.get()), (QStringList{">> В Быстрое", "-", "Logos", "Ay", "Bee"}));
     WritePicture(dir / "a.txt", "Az");
