@@ -264,6 +264,11 @@ private:
     {
         if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0)
             return std::nullopt;
+        // A font of an 8-bit code page (KOI8-R, ISO 8859-5, CP1251) has no
+        // Unicode map; its own codes are what a firmware's table is indexed by.
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 &&
+            (face->num_charmaps < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0))
+            return std::nullopt;
         const std::int32_t height = face->available_sizes[0].height;
         const auto ascent = static_cast<std::int32_t>(face->size->metrics.ascender >> 6);
         const auto width = static_cast<std::int32_t>(face->size->metrics.max_advance >> 6);
@@ -600,7 +605,7 @@ int Run(const Options& options)
     for (std::int32_t i = 0; i < count; ++i) {
         std::optional<Made> made;
         const bool font = rng.Below(100) < 40;
-        for (int attempt = 0; attempt < 40 && !made; ++attempt) {
+        for (int attempt = 0; attempt < 400 && !made; ++attempt) {
             if (font) {
                 const std::string& path = rng.Pick(lists.fonts);
                 made = fonts.Make(rng, path);
