@@ -8,6 +8,8 @@
 // --json asks detect for JSON lines (offset, width, format) instead of its
 // plain columns, whose third is read as a format name or as today's colour
 // mode number. --runs: how many times each is timed (3), the fastest counting.
+// --at-least recall50=0.9 (any figure of Figures in Score.h, repeatable) exits
+// 1 when a dump's figure falls below it: the gate a CI step sets.
 
 #include "Score.h"
 #include "Truth.h"
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -81,57 +84,6 @@ Ran RunProgram(const std::vector<std::string>& words, bool keepOutput)
     ran.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ran;
-}
-
-// The value after "key": in a JSON line, as text without quotes.
-std::string JsonField(const std::string& line, const std::string& key)
-{
-    const std::string quoted = "\"" + key + "\"";
-    std::size_t at = line.find(quoted);
-    if (at == std::string::npos)
-        return {};
-    at = line.find(':', at + quoted.size());
-    if (at == std::string::npos)
-        return {};
-    at = line.find_first_not_of(" \t", at + 1);
-    if (at == std::string::npos)
-        return {};
-    if (line[at] == '"') {
-        const std::size_t end = line.find('"', at + 1);
-        return end == std::string::npos ? std::string() : line.substr(at + 1, end - at - 1);
-    }
-    const std::size_t end = line.find_first_of(",} \t", at);
-    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
-std::vector<Result> ParseResults(const std::string& out)
-{
-    std::vector<Result> results;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        Result result;
-        std::string format;
-        if (!line.empty() && line[0] == '{') {
-            result.offset = std::stoll(JsonField(line, "offset"));
-            result.width = std::stoi(JsonField(line, "width"));
-            format = JsonField(line, "format");
-            const std::string score = JsonField(line, "score");
-            result.score = score.empty() ? 0 : std::stod(score);
-        } else {
-            std::istringstream fields(line);
-            std::string offset;
-            if (!(fields >> offset >> result.width >> format >> result.score))
-                throw std::runtime_error("detect printed a line that does not read: " + line);
-            result.offset = std::stoll(offset, nullptr, 16);
-        }
-        const std::optional<bitloom::PixelFormat> known = ResultFormat(format);
-        if (!known)
-            throw std::runtime_error("detect printed a format that is not known: " + format);
-        result.format = *known;
-        results.push_back(result);
-    }
-    return results;
 }
 
 struct Column {
@@ -238,6 +190,7 @@ int main(int argc, char** argv)
     std::string cli = "bitloom-cli";
     bool json = false;
     int runs = 3;
+    std::map<std::string, double> floors;
     std::vector<std::string> truths;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
@@ -247,14 +200,26 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (word == "--json")
             json = true;
-        else if (!word.empty() && word[0] == '-') {
-            std::cerr << "usage: detect_bench [--cli PATH] [--runs N] [--json] DUMP.truth...\n";
+        else if (word == "--at-least" && i + 1 < argc) {
+            const std::string floor = argv[++i];
+            const std::size_t equals = floor.find('=');
+            const std::string name = floor.substr(0, equals);
+            if (equals == std::string::npos || !Figures(Score{}).contains(name)) {
+                std::cerr << "detect_bench: --at-least takes one of recall10, recall50, precision10, precision50, "
+                             "start, width, format, once, then = and a value from 0 to 1\n";
+                return 2;
+            }
+            floors[name] = std::atof(floor.c_str() + equals + 1);
+        } else if (!word.empty() && word[0] == '-') {
+            std::cerr
+                << "usage: detect_bench [--cli PATH] [--runs N] [--json] [--at-least FIGURE=VALUE]... DUMP.truth...\n";
             return 2;
         } else
             truths.push_back(word);
     }
     if (truths.empty()) {
-        std::cerr << "usage: detect_bench [--cli PATH] [--runs N] [--json] DUMP.truth...\n";
+        std::cerr
+            << "usage: detect_bench [--cli PATH] [--runs N] [--json] [--at-least FIGURE=VALUE]... DUMP.truth...\n";
         return 2;
     }
     try {
@@ -291,6 +256,20 @@ int main(int argc, char** argv)
             columns.push_back(column);
         }
         PrintTable(columns);
+        bool below = false;
+        for (const Column& column : columns) {
+            const std::map<std::string, double> figures = Figures(column.score);
+            for (const auto& [name, floor] : floors) {
+                const double figure = figures.at(name);
+                if (figure < floor) {
+                    std::cerr << "detect_bench: " << column.name << ": " << name << " " << figure << " is below "
+                              << floor << '\n';
+                    below = true;
+                }
+            }
+        }
+        if (below)
+            return 1;
     } catch (const std::exception& error) {
         std::cerr << "detect_bench: " << error.what() << '\n';
         return 1;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 
 namespace detectbench {
 
@@ -65,6 +68,75 @@ const Item* Containing(const std::vector<Item>& items, std::int64_t offset)
 
 } // namespace
 
+// The value after "key": in a JSON line, as text without quotes.
+namespace {
+
+std::string JsonField(const std::string& line, const std::string& key)
+{
+    const std::string quoted = "\"" + key + "\"";
+    std::size_t at = line.find(quoted);
+    if (at == std::string::npos)
+        return {};
+    at = line.find(':', at + quoted.size());
+    if (at == std::string::npos)
+        return {};
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos)
+        return {};
+    if (line[at] == '"') {
+        const std::size_t end = line.find('"', at + 1);
+        return end == std::string::npos ? std::string() : line.substr(at + 1, end - at - 1);
+    }
+    const std::size_t end = line.find_first_of(",} \t", at);
+    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+} // namespace
+
+std::vector<Result> ParseResults(const std::string& out)
+{
+    std::vector<Result> results;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        Result result;
+        std::string format;
+        std::string offset;
+        std::string width;
+        std::string score;
+        int base = 10;
+        if (!line.empty() && line[0] == '{') {
+            offset = JsonField(line, "offset");
+            width = JsonField(line, "width");
+            format = JsonField(line, "format");
+            score = JsonField(line, "score");
+        } else {
+            std::istringstream fields(line);
+            fields >> offset >> width >> format >> score;
+            base = 16;
+        }
+        const auto number = [&line](const std::string& text, int numberBase) {
+            std::int64_t value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, numberBase);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0)
+                throw std::runtime_error("detect printed a line that does not read: " + line);
+            return value;
+        };
+        result.offset = number(offset, base);
+        const std::int64_t pixels = number(width, 10);
+        if (pixels < 1 || pixels > 1 << 20)
+            throw std::runtime_error("detect printed a width that does not read: " + line);
+        result.width = static_cast<std::int32_t>(pixels);
+        result.score = score.empty() ? 0 : std::strtod(score.c_str(), nullptr);
+        const std::optional<bitloom::PixelFormat> known = ResultFormat(format);
+        if (!known)
+            throw std::runtime_error("detect printed a format that is not known: " + line);
+        result.format = *known;
+        results.push_back(result);
+    }
+    return results;
+}
+
 Score ScoreResults(const Truth& truth, std::span<const Result> results)
 {
     Score score;
@@ -125,6 +197,22 @@ Score ScoreResults(const Truth& truth, std::span<const Result> results)
         score.reportedOnce.hits += inside[i] == 1 ? 1 : 0;
     }
     return score;
+}
+
+std::map<std::string, double> Figures(const Score& score)
+{
+    const auto share = [](int hits, int of, double none) { return of == 0 ? none : static_cast<double>(hits) / of; };
+    const int large = score.targets[under1024] + score.targets[from1024];
+    return {
+        {"recall10", share(score.foundInTop10[under1024] + score.foundInTop10[from1024], large, 1)},
+        {"recall50", share(score.foundInTop50[under1024] + score.foundInTop50[from1024], large, 1)},
+        {"precision10", share(score.precisionTop10.hits, score.precisionTop10.of, 0)},
+        {"precision50", share(score.precisionTop50.hits, score.precisionTop50.of, 0)},
+        {"start", share(score.startExact.hits, score.startExact.of, 0)},
+        {"width", share(score.widthRight.hits, score.widthRight.of, 0)},
+        {"format", share(score.formatRight.hits, score.formatRight.of, 0)},
+        {"once", share(score.reportedOnce.hits, score.reportedOnce.of, 0)},
+    };
 }
 
 } // namespace detectbench

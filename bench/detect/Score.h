@@ -44,6 +44,12 @@ std::optional<bitloom::PixelFormat> ResultFormat(std::string_view text);
 // palette is not judged.
 bool SameLayout(const bitloom::PixelFormat& found, const bitloom::PixelFormat& truth, std::int32_t width);
 
+// detect's output, best first: its plain lines (OFFSET in hexadecimal, WIDTH,
+// a format name or colour mode, SCORE, and whatever columns follow) or its
+// JSON lines (offset, width, format, score). Throws std::runtime_error at a
+// line that does not read or a format that is not known.
+std::vector<Result> ParseResults(const std::string& out);
+
 enum SizeClass { under64, under1024, from1024, sizeClasses };
 SizeClass SizeClassOf(std::int64_t bytes);
 
@@ -70,5 +76,10 @@ struct Score {
 
 // results best first; only the first 50 are looked at.
 Score ScoreResults(const Truth& truth, std::span<const Result> results);
+
+// The figures a floor can be set on, 0 to 1, by name: recall10 and recall50
+// (targets of 64 bytes and more; 1 when there are none), precision10,
+// precision50, start, width, format, once (0 when nothing was found).
+std::map<std::string, double> Figures(const Score& score);
 
 } // namespace detectbench

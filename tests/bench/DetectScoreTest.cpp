@@ -128,6 +128,14 @@ TEST(DetectBenchScore, CreditsTheFirstResultAtTheTargetsPeriodAndCountsFragments
     const std::map<std::string, int> misses = {
         {"code", 4}, {"compressed", 1}, {"fragment", 1}, {"target", 1}, {"zeros", 1}};
     EXPECT_EQ(score.missesTop10ByKind, misses);
+
+    const std::map<std::string, double> figures = Figures(score);
+    EXPECT_DOUBLE_EQ(figures.at("recall10"), 1.0); // both targets of 64 bytes and more
+    EXPECT_DOUBLE_EQ(figures.at("recall50"), 1.0);
+    EXPECT_DOUBLE_EQ(figures.at("precision10"), 0.2);
+    EXPECT_DOUBLE_EQ(figures.at("precision50"), 3.0 / 13);
+    EXPECT_DOUBLE_EQ(figures.at("start"), 2.0 / 3);
+    EXPECT_DOUBLE_EQ(figures.at("once"), 1.0 / 3);
 }
 
 TEST(DetectBenchScore, LooksAtTheTop50Only)
@@ -145,6 +153,11 @@ TEST(DetectBenchScore, NoResultsFindNothingAndLeavePrecisionUndefined)
     EXPECT_EQ(score.precisionTop10.of, 0);
     EXPECT_EQ(score.foundInTop50, (std::array<int, sizeClasses>{0, 0, 0}));
     EXPECT_EQ(score.startExact.of, 0);
+    // Nothing found is no figure to pass a floor with.
+    const std::map<std::string, double> figures = Figures(score);
+    EXPECT_DOUBLE_EQ(figures.at("recall50"), 0.0);
+    EXPECT_DOUBLE_EQ(figures.at("precision10"), 0.0);
+    EXPECT_DOUBLE_EQ(figures.at("width"), 0.0);
 }
 
 TEST(DetectBenchScore, SizeClassesSplitAt64And1024Bytes)
@@ -153,6 +166,30 @@ TEST(DetectBenchScore, SizeClassesSplitAt64And1024Bytes)
     EXPECT_EQ(SizeClassOf(64), under1024);
     EXPECT_EQ(SizeClassOf(1023), under1024);
     EXPECT_EQ(SizeClassOf(1024), from1024);
+}
+
+TEST(DetectBenchScore, ReadsDetectsPlainAndJsonLines)
+{
+    const std::vector<Result> results =
+        ParseResults("07D3E1 8 1 0.842\n"
+                     "1A2B3C4D5 22 mono-pages 0.5 22 3\n"
+                     "{\"offset\": 513, \"offset_hex\": \"000201\", \"width\": 16, \"height\": 16, "
+                     "\"format\": \"rgb565be\", \"count\": 1, \"score\": 0.25}\n");
+    ASSERT_EQ(results.size(), 3U);
+    EXPECT_EQ(results[0].offset, 0x7D3E1);
+    EXPECT_EQ(results[0].width, 8);
+    EXPECT_EQ(results[0].format, Format("mono"));
+    EXPECT_DOUBLE_EQ(results[0].score, 0.842);
+    EXPECT_EQ(results[1].offset, 0x1A2B3C4D5); // past 4 GiB
+    EXPECT_EQ(results[1].format, Format("mono-pages"));
+    EXPECT_EQ(results[2].offset, 513);
+    EXPECT_EQ(results[2].width, 16);
+    EXPECT_EQ(results[2].format, Format("rgb565be"));
+    EXPECT_TRUE(ParseResults("").empty());
+
+    for (const char* bad : {"07D3E1 8\n", "07D3EX 8 1 0.5\n", "07D3E1 0 1 0.5\n", "07D3E1 8 9 0.5\n",
+                            "{\"offset_hex\": \"0001\", \"width\": 8, \"format\": \"mono\"}\n"})
+        EXPECT_THROW(ParseResults(bad), std::runtime_error) << bad;
 }
 
 TEST(DetectBenchTruth, ReadsWhatItWrites)
