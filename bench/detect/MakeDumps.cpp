@@ -337,7 +337,7 @@ std::vector<std::uint8_t> ReadIcon(const std::string& path, std::int32_t& width,
     if (context != nullptr && spng_set_png_buffer(context, file.data(), file.size()) == 0 &&
         spng_get_ihdr(context, &header) == 0 && spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0) {
         rgba.resize(size);
-        if (spng_decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, 0) != 0)
+        if (spng_decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
             rgba.clear();
     }
     spng_ctx_free(context);
@@ -562,7 +562,7 @@ Options ReadOptions(int argc, char** argv)
         else
             throw std::invalid_argument("unknown option " + word);
     }
-    if (options.out.empty() || options.mib < 1 || options.mib > 4096 ||
+    if (options.out.empty() || options.mib < 1 || options.mib > 1024 ||
         (options.pool != "tuning" && options.pool != "unseen") || options.targets > 40)
         throw std::invalid_argument("usage: detect_bench_make --out DIR --seed N --mib M [--pool tuning|unseen] "
                                     "[--targets N (at most 40)]");
