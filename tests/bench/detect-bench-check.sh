@@ -11,6 +11,11 @@ if [ ! -d /usr/share/fonts/X11/misc ] || [ ! -d /usr/share/fonts/X11/100dpi ] ||
   echo "detect-bench-check: the X11 fonts or the Tango icons are not installed (tools/setup installs them)"
   exit 77
 fi
+# A slimmed system (a container image) may keep no documentation to surround them with.
+if ! compgen -G '/usr/share/doc/*/copyright' >/dev/null || ! compgen -G '/usr/share/doc/*/*.gz' >/dev/null; then
+  echo "detect-bench-check: /usr/share/doc holds no copyright or .gz files on this system"
+  exit 77
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for copy in a b; do
