@@ -4,7 +4,7 @@ add_library(bitloom_spng INTERFACE)
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   # Debian ships no Windows build of libspng. The cross build compiles its one
   # C file from Debian's own source of the version the Linux build links
-  # (tools/libspng-source fetches it once into the user's cache; tools/setup
+  # (tools/libspng-source fetches it once into the user's cache; tools/check
   # runs it), so both programs read PNG files with the same code.
   set(BITLOOM_SPNG_SOURCE "" CACHE PATH "Debian's source of libspng, as tools/libspng-source fetches it")
   set(spng_source ${BITLOOM_SPNG_SOURCE})
@@ -20,7 +20,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   if(NOT EXISTS "${spng_source}/spng/spng.c")
     message(FATAL_ERROR "The Windows build compiles libspng from Debian's source, which is not here yet.\n"
                         "Fetch it once (a few seconds) with:  tools/libspng-source\n"
-                        "(tools/setup does it too), or name a copy with -DBITLOOM_SPNG_SOURCE=folder.")
+                        "(tools/check does it too), or name a copy with -DBITLOOM_SPNG_SOURCE=folder.")
   endif()
 
   # zlib from libz-mingw-w64-dev, its static archive by name: the import
