@@ -128,15 +128,6 @@ std::optional<std::int64_t> ParseOffset(std::string_view text)
     return static_cast<std::int64_t>(value);
 }
 
-std::optional<std::int32_t> ViewerMode(const PixelFormat& format)
-{
-    for (const std::int32_t mode : {1, 2, 3}) {
-        if (FormatOfColourMode(mode) == format)
-            return mode;
-    }
-    return std::nullopt;
-}
-
 PixelFormat FormatNamed(std::string_view name)
 {
     const std::optional<PixelFormat> format = FindPixelFormat(name);

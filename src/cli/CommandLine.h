@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/Picture.h"
 #include "platform/Error.h"
 #include "platform/FlashFile.h"
 #include "viewer/Geometry.h"
@@ -60,29 +61,6 @@ private:
     std::set<std::string, std::less<>> flags_;
     std::vector<std::string> positional_;
 };
-
-// An indexed format's colours kept in the dump: 2^bpp pixels of a
-// direct-colour format from offset on.
-struct PaletteSource {
-    std::int64_t offset = 0;
-    PixelFormat format;
-};
-
-// Where a picture lies and how it is laid out.
-struct Placement {
-    std::int64_t offset = 0;
-    // The sizes; colorMode is the viewer's mode of the format, 0 for a format
-    // the viewer does not draw.
-    PictureLayout layout;
-    PixelFormat format = *FormatOfColourMode(1);
-    std::string formatName = "mono";
-    std::optional<PaletteSource> palette; // none: the format's own
-
-    PictureSize Size() const { return {layout.width, layout.height, layout.pictureWidth}; }
-};
-
-// The viewer's colour mode (1..3) of a format, nothing for the others.
-std::optional<std::int32_t> ViewerMode(const PixelFormat& format);
 
 // The format of a name of the table; "Unknown pixel format" for any other.
 PixelFormat FormatNamed(std::string_view name);

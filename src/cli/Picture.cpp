@@ -33,6 +33,15 @@ std::uint32_t AllValueBits(const PixelFormat& format)
 
 } // namespace
 
+std::optional<std::int32_t> ViewerMode(const PixelFormat& format)
+{
+    for (const std::int32_t mode : {1, 2, 3}) {
+        if (FormatOfColourMode(mode) == format)
+            return mode;
+    }
+    return std::nullopt;
+}
+
 std::int32_t MarginFrom(const Placement& placement)
 {
     if (placement.format.margin == MarginRule::none)
@@ -115,6 +124,28 @@ std::vector<std::uint8_t> ImportedBitsMask(const Placement& placement)
     for (std::size_t i = 0; i < mask.size(); ++i)
         mask[i] &= own[i];
     return mask;
+}
+
+PngPicture PictureOf(const PngImage& image)
+{
+    PngPicture picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    if (image.kind == PngImage::Kind::indexed) {
+        picture.indices = image.indices;
+        picture.palette = image.palette;
+        for (const std::uint8_t index : image.indices)
+            picture.rgba.push_back(index < image.palette.size() ? image.palette[index] : Rgba{0, 0, 0, 255});
+    } else {
+        picture.rgba = image.pixels;
+        if (image.kind == PngImage::Kind::rgb) {
+            for (Rgba& c : picture.rgba)
+                c.a = 255;
+        }
+    }
+    for (const Rgba& c : picture.rgba)
+        picture.pixels.push_back(OverWhite(c));
+    return picture;
 }
 
 } // namespace bitloom::cli

@@ -1,13 +1,40 @@
 #pragma once
 
-#include "cli/CommandLine.h"
 #include "cli/PngFile.h"
+#include "viewer/Geometry.h"
+#include "viewer/PixelCodec.h"
+#include "viewer/PixelFormat.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace bitloom::cli {
+
+// An indexed format's colours kept in the dump: 2^bpp pixels of a
+// direct-colour format from offset on.
+struct PaletteSource {
+    std::int64_t offset = 0;
+    PixelFormat format;
+};
+
+// Where a picture lies and how it is laid out.
+struct Placement {
+    std::int64_t offset = 0;
+    // The sizes; colorMode is the viewer's mode of the format, 0 for a format
+    // the viewer does not draw.
+    PictureLayout layout;
+    PixelFormat format = *FormatOfColourMode(1);
+    std::string formatName = "mono";
+    std::optional<PaletteSource> palette; // none: the format's own
+
+    PictureSize Size() const { return {layout.width, layout.height, layout.pictureWidth}; }
+};
+
+// The viewer's colour mode (1..3) of a format, nothing for the others.
+std::optional<std::int32_t> ViewerMode(const PixelFormat& format);
 
 // The first column drawn in MarginColour under the placement's format: its
 // width when it draws none.
@@ -32,5 +59,8 @@ std::vector<std::uint8_t> ImportedBytes(const Placement& placement, std::span<co
 // One bit for each bit of the placement's bytes that ImportedBytes writes:
 // where a search for the picture must match.
 std::vector<std::uint8_t> ImportedBitsMask(const Placement& placement);
+
+// The picture a PNG file of the image holds, as DecodePng reads it.
+PngPicture PictureOf(const PngImage& image);
 
 } // namespace bitloom::cli

@@ -219,6 +219,11 @@ void DecodeIndexed(spng_ctx* ctx, const spng_ihdr& ihdr, PngPicture& picture)
 
 } // namespace
 
+ColourValue OverWhite(Rgba colour)
+{
+    return MakeColour(OverWhite(colour.r, colour.a), OverWhite(colour.g, colour.a), OverWhite(colour.b, colour.a));
+}
+
 std::uint64_t LargestPngFile()
 {
     // Sixteen bits for each of four channels.
@@ -274,10 +279,8 @@ PngPicture DecodePng(std::span<const std::uint8_t> bytes)
             picture.rgba[i] = {raw[4 * i], raw[4 * i + 1], raw[4 * i + 2], raw[4 * i + 3]};
     }
     picture.pixels.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Rgba p = picture.rgba[i];
-        picture.pixels[i] = MakeColour(OverWhite(p.r, p.a), OverWhite(p.g, p.a), OverWhite(p.b, p.a));
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        picture.pixels[i] = OverWhite(picture.rgba[i]);
     return picture;
 }
 

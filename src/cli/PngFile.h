@@ -20,6 +20,10 @@ inline constexpr std::int64_t MaxPngPixels = std::int64_t{64} << 20;
 // one is refused before it is read.
 std::uint64_t LargestPngFile();
 
+// A colour laid over white with its alpha, as a PNG's transparency is taken
+// for a format without alpha.
+ColourValue OverWhite(Rgba colour);
+
 // A picture read from a PNG file, row after row.
 struct PngPicture {
     std::int32_t width = 0;
