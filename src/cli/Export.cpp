@@ -14,6 +14,7 @@
 #include "platform/Utf8Path.h"
 
 #include <set>
+#include <tuple>
 
 namespace bitloom::cli {
 
@@ -52,8 +53,11 @@ public:
         for (const LevelEntry& entry : BuildLevel(folder, false, collation_)) {
             const std::string name = Utf8Text(entry.path.filename());
             if (entry.role == LevelEntry::Role::Folder) {
-                const std::string shown = DisplayName(name);
-                Level(entry.path, relative / entry.path.filename(), heading.empty() ? shown : heading + " / " + shown);
+                std::string path = heading;
+                if (!path.empty())
+                    path += " / ";
+                path += DisplayName(name);
+                Level(entry.path, relative / entry.path.filename(), path);
             } else if (entry.role == LevelEntry::Role::Picture && entry.caption != "-") {
                 // A caption of "-" is a separator line in the menus, not a picture.
                 std::filesystem::path png = entry.path.filename();
@@ -78,7 +82,14 @@ public:
 private:
     const Collation& collation_;
     std::vector<PictureGroup> groups_;
-    std::set<FileIdentity> visited_;
+    // Ordered by hand: clang-tidy 14 misreads the defaulted <=> of FileIdentity.
+    struct IdentityOrder {
+        bool operator()(const FileIdentity& a, const FileIdentity& b) const
+        {
+            return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+        }
+    };
+    std::set<FileIdentity, IdentityOrder> visited_;
 };
 
 std::string Html(std::string_view text)

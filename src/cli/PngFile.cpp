@@ -52,9 +52,10 @@ std::uint32_t BigEndian(std::span<const std::uint8_t> bytes, std::size_t at)
            (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
 }
 
-bool IsChunk(std::span<const std::uint8_t> bytes, std::size_t at, const char* type)
+bool IsChunk(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view type)
 {
-    return bytes[at + 4] == type[0] && bytes[at + 5] == type[1] && bytes[at + 6] == type[2] && bytes[at + 7] == type[3];
+    return std::equal(type.begin(), type.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                      [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
 // What the header chunk, which comes first, says of the picture.
