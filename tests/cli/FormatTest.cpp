@@ -329,6 +329,20 @@ TEST_F(FormatTest, SheetsOfIndexedFormatsKeepTheIndices)
                 ASSERT_EQ(sheet.indices[static_cast<std::size_t>(y * sheet.width + k * 8 + x)],
                           reference::ValueAt(i4, {6, 3, 6}, Slice(dump, 0x40 + k * 9, 9), x, y));
     EXPECT_EQ(sheet.indices[6], 16);
+
+    // Direct colour with alpha: an RGBA sheet, the gap opaque grey.
+    ASSERT_EQ(
+        RunCli(dir, "sheet dump.bin --format argb8888le --offset 40 --width 2 --height 1 --count 2 -o a.png").status,
+        0);
+    const PngPicture alpha = ReadPng(dir / "a.png");
+    ASSERT_EQ(alpha.width, 2 * 2 + 2);
+    const std::vector<Rgba> expected =
+        reference::Decode(*FindPixelFormat("argb8888le"), {4, 1, 4}, {}, Slice(dump, 0x40, 16));
+    EXPECT_EQ(alpha.rgba[0], expected[0]);
+    EXPECT_EQ(alpha.rgba[1], expected[1]);
+    EXPECT_EQ(alpha.rgba[2], (Rgba{0xD4, 0xD0, 0xC8, 255}));
+    EXPECT_EQ(alpha.rgba[4], expected[2]);
+    EXPECT_EQ(alpha.rgba[5], expected[3]);
 }
 
 TEST_F(FormatTest, DescriptionFilesNameTheirFormat)
