@@ -167,6 +167,12 @@ void ReadWordRow(const PixelFormat& format, std::int64_t startByte, std::span<co
     else if (wordBytes == 2)
         for (; x < inside; ++x, p += 2)
             out[static_cast<std::size_t>(x)] = (std::uint32_t{p[0]} << 8) | p[1];
+    else if (wordBytes == 3 && little)
+        for (; x < inside; ++x, p += 3)
+            out[static_cast<std::size_t>(x)] = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+    else if (wordBytes == 3)
+        for (; x < inside; ++x, p += 3)
+            out[static_cast<std::size_t>(x)] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     else if (wordBytes == 4 && little)
         for (; x < inside; ++x, p += 4)
             out[static_cast<std::size_t>(x)] =
@@ -278,6 +284,47 @@ private:
     std::vector<Rgba> entries_;
 };
 
+// The channels of a direct pixel whose channels are all 8 bits wide (or
+// absent): shifts alone, no table.
+class FastChannels {
+public:
+    explicit FastChannels(const PixelFormat& format)
+    {
+        if (IsIndexed(format))
+            return;
+        const ChannelMasks& c = format.channels;
+        usable_ = Place(c.red, red_) && Place(c.green, green_) && Place(c.blue, blue_) && Place(c.alpha, alpha_);
+        if (c.red == 0 || c.green == 0 || c.blue == 0)
+            usable_ = false;
+    }
+
+    bool Usable() const { return usable_; }
+
+    Rgba Of(std::uint32_t v) const
+    {
+        return {static_cast<std::uint8_t>(v >> red_), static_cast<std::uint8_t>(v >> green_),
+                static_cast<std::uint8_t>(v >> blue_),
+                alpha_ < 0 ? std::uint8_t{255} : static_cast<std::uint8_t>(v >> alpha_)};
+    }
+
+private:
+    static bool Place(std::uint32_t mask, int& shift)
+    {
+        if (mask == 0) {
+            shift = -1;
+            return true;
+        }
+        shift = std::countr_zero(mask);
+        return mask >> shift == 0xFF;
+    }
+
+    bool usable_ = false;
+    int red_ = 0;
+    int green_ = 0;
+    int blue_ = 0;
+    int alpha_ = -1;
+};
+
 std::uint32_t NearestEntry(std::span<const Rgba> entries, Rgba c)
 {
     std::uint32_t best = 0;
@@ -326,6 +373,165 @@ std::int64_t MarginStart(const PixelFormat& format, const PictureSize& size)
     case MarginRule::atTwicePictureWidth: return Wrap32(2LL * size.pictureWidth);
     }
     return size.width;
+}
+
+// The colours of every byte of a picture narrower than a byte a pixel (or
+// of 8 bits): 8 / bpp pixels a byte, in the format's bit order.
+class ByteColours {
+public:
+    ByteColours(const Colours& colours, int bpp, bool msbFirst)
+        : perByte_(8 / bpp), table_(std::size_t{256} * static_cast<std::size_t>(perByte_))
+    {
+        const std::uint32_t mask = LowBits(bpp);
+        for (unsigned b = 0; b < 256; ++b)
+            for (int k = 0; k < perByte_; ++k) {
+                const int shift = msbFirst ? 8 - bpp - k * bpp : k * bpp;
+                table_[b * static_cast<unsigned>(perByte_) + static_cast<unsigned>(k)] =
+                    colours.Of((b >> shift) & mask);
+            }
+    }
+
+    int PerByte() const { return perByte_; }
+    const Rgba* Of(std::uint8_t b) const { return table_.data() + std::size_t{b} * static_cast<std::size_t>(perByte_); }
+
+private:
+    int perByte_;
+    std::vector<Rgba> table_;
+};
+
+// Rows of pixels of 1, 2, 4 or 8 bits: a row is read a whole byte at a time,
+// shifted into line where the row starts inside a byte, and each byte's
+// pixels copied from the table.
+void DecodeNarrowRows(const PixelFormat& format, const PictureSize& size, const Colours& colours,
+                      std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+{
+    const int bpp = format.bitsPerPixel;
+    const bool msbFirst = format.bitOrder == BitOrder::msbFirst;
+    const ByteColours table(colours, bpp, msbFirst);
+    const int perByte = table.PerByte();
+    const std::uint32_t mask = LowBits(bpp);
+    const std::int64_t stride = RowStrideBits(format, size.width);
+    const auto available = static_cast<std::int64_t>(bytes.size());
+    const std::int64_t width = size.width;
+    const std::uint8_t* const data = bytes.data();
+    for (std::int64_t y = 0; y < size.height; ++y) {
+        Rgba* const out = pixels.data() + y * width;
+        const std::int64_t startBit = y * stride;
+        const std::int64_t first = startBit >> 3;
+        const int s = static_cast<int>(startBit & 7);
+        // Whole bytes of the row whose bits all lie inside bytes.
+        const std::int64_t wholeInRow = width / perByte;
+        const std::int64_t wholeInside = std::clamp<std::int64_t>(available - first - (s == 0 ? 0 : 1), 0, wholeInRow);
+        std::int64_t x = 0;
+        const std::uint8_t* p = data + (wholeInside > 0 ? first : 0);
+        if (s == 0) {
+            for (std::int64_t j = 0; j < wholeInside; ++j, x += perByte)
+                std::copy_n(table.Of(p[j]), perByte, out + x);
+        } else if (msbFirst) {
+            for (std::int64_t j = 0; j < wholeInside; ++j, x += perByte)
+                std::copy_n(table.Of(static_cast<std::uint8_t>((p[j] << s) | (p[j + 1] >> (8 - s)))), perByte, out + x);
+        } else {
+            for (std::int64_t j = 0; j < wholeInside; ++j, x += perByte)
+                std::copy_n(table.Of(static_cast<std::uint8_t>((p[j] >> s) | (p[j + 1] << (8 - s)))), perByte, out + x);
+        }
+        for (; x < width; ++x) {
+            const std::int64_t bit = startBit + x * bpp;
+            const std::int64_t byte = bit >> 3;
+            const int inByte = static_cast<int>(bit & 7);
+            const int shift = msbFirst ? 8 - bpp - inByte : inByte;
+            out[x] = colours.Of(byte < available ? (data[byte] >> shift) & mask : 0);
+        }
+    }
+}
+
+// Rows of 16- to 32-bit pixels: the words of a row, then their colours, from
+// a table of every 16-bit word when the picture is large enough to pay for it,
+// else straight from the channels.
+void DecodeWordRows(const PixelFormat& format, const PictureSize& size, const Colours& colours,
+                    std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+{
+    const auto width = static_cast<std::size_t>(size.width);
+    std::vector<std::uint32_t> row(width);
+    std::vector<Rgba> words;
+    if (format.bitsPerPixel == 16 && PixelCount(size) >= (std::size_t{1} << 16)) {
+        words.resize(std::size_t{1} << 16);
+        for (std::uint32_t v = 0; v < words.size(); ++v)
+            words[v] = colours.Of(v);
+    }
+    const FastChannels fast(format);
+    for (std::int64_t y = 0; y < size.height; ++y) {
+        ReadRow(format, size, y, bytes, row);
+        Rgba* const out = pixels.data() + static_cast<std::size_t>(y) * width;
+        if (!words.empty())
+            for (std::size_t x = 0; x < width; ++x)
+                out[x] = words[row[x]];
+        else if (fast.Usable())
+            for (std::size_t x = 0; x < width; ++x)
+                out[x] = fast.Of(row[x]);
+        else
+            for (std::size_t x = 0; x < width; ++x)
+                out[x] = colours.Of(row[x]);
+    }
+}
+
+// Vertical pages: a byte is 8 pixels of one column, 8 rows a page.
+void DecodePages(const PixelFormat& format, const PictureSize& size, const Colours& colours,
+                 std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+{
+    const bool bit0Top = format.arrangement == PixelArrangement::pagesBit0Top;
+    const Rgba colour[2] = {colours.Of(0), colours.Of(1)};
+    const std::int64_t width = size.width;
+    const auto available = static_cast<std::int64_t>(bytes.size());
+    for (std::int64_t page = 0; page * 8 < size.height; ++page) {
+        const int rows = static_cast<int>(std::min<std::int64_t>(8, size.height - page * 8));
+        const std::int64_t first = page * width;
+        const std::int64_t inside = std::clamp<std::int64_t>(available - first, 0, width);
+        for (int k = 0; k < rows; ++k) {
+            Rgba* const out = pixels.data() + (page * 8 + k) * width;
+            const int shift = bit0Top ? k : 7 - k;
+            const std::uint8_t* const p = bytes.data() + (inside > 0 ? first : 0);
+            for (std::int64_t x = 0; x < inside; ++x)
+                out[x] = colour[(p[x] >> shift) & 1];
+            std::fill(out + inside, out + width, colour[0]);
+        }
+    }
+}
+
+// Two bit planes: a byte of each plane gives 8 two-bit pixels, spread into two
+// bytes of a 2-bit picture, most significant pixel first, and drawn from its table.
+void DecodePlanes(const PixelFormat& format, const PictureSize& size, const Colours& colours,
+                  std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+{
+    const bool msbFirst = format.bitOrder == BitOrder::msbFirst;
+    const ByteColours table(colours, 2, true);
+    std::array<std::uint16_t, 256> spread{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+            if (((b >> (msbFirst ? 7 - k : k)) & 1) != 0)
+                spread[b] = static_cast<std::uint16_t>(spread[b] | (1u << (14 - 2 * k)));
+    const std::int64_t rowBytes = RowStrideBits(format, size.width) / 8;
+    const std::int64_t planeBytes = rowBytes * size.height;
+    const bool whole = format.arrangement == PixelArrangement::planes;
+    const auto available = static_cast<std::int64_t>(bytes.size());
+    const auto at = [&](std::int64_t i) {
+        return i < available ? bytes[static_cast<std::size_t>(i)] : std::uint8_t{0};
+    };
+    const std::int64_t width = size.width;
+    for (std::int64_t y = 0; y < size.height; ++y) {
+        const std::int64_t row0 = whole ? y * rowBytes : 2 * y * rowBytes;
+        const std::int64_t row1 = whole ? planeBytes + y * rowBytes : (2 * y + 1) * rowBytes;
+        Rgba* const out = pixels.data() + y * width;
+        std::int64_t x = 0;
+        for (std::int64_t j = 0; x < width; ++j) {
+            const std::uint32_t both = spread[at(row0 + j)] | (std::uint32_t{spread[at(row1 + j)]} << 1);
+            const std::int64_t n = std::min<std::int64_t>(8, width - x);
+            Rgba eight[8];
+            std::copy_n(table.Of(static_cast<std::uint8_t>(both >> 8)), 4, eight);
+            std::copy_n(table.Of(static_cast<std::uint8_t>(both)), 4, eight + 4);
+            std::copy_n(eight, n, out + x);
+            x += n;
+        }
+    }
 }
 
 } // namespace
@@ -388,19 +594,17 @@ void DecodePixelsInto(const PixelFormat& format, const PictureSize& size, std::s
     if (pixels.size() < PixelCount(size) || PixelCount(size) == 0)
         return;
     const Colours colours(format, palette);
-    const auto toColour = [&](std::uint32_t v) { return colours.Of(v); };
-    if (format.arrangement == PixelArrangement::rows) {
-        // A row at a time: the values of the whole picture would double the memory touched.
-        const auto width = static_cast<std::size_t>(size.width);
-        std::vector<std::uint32_t> row(width);
-        for (std::int64_t y = 0; y < size.height; ++y) {
-            ReadRow(format, size, y, bytes, row);
-            std::transform(row.begin(), row.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * size.width),
-                           toColour);
-        }
-    } else {
-        const std::vector<std::uint32_t> values = ReadPixelValues(format, size, bytes);
-        std::transform(values.begin(), values.end(), pixels.begin(), toColour);
+    switch (format.arrangement) {
+    case PixelArrangement::rows:
+        if (format.bitsPerPixel <= 8)
+            DecodeNarrowRows(format, size, colours, bytes, pixels);
+        else
+            DecodeWordRows(format, size, colours, bytes, pixels);
+        break;
+    case PixelArrangement::pagesBit0Top:
+    case PixelArrangement::pagesBit7Top: DecodePages(format, size, colours, bytes, pixels); break;
+    case PixelArrangement::planes:
+    case PixelArrangement::planesByRow: DecodePlanes(format, size, colours, bytes, pixels); break;
     }
     const std::int64_t margin = std::clamp<std::int64_t>(MarginStart(format, size), 0, size.width);
     if (margin < size.width)
