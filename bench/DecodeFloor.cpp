@@ -1,7 +1,7 @@
 // Decoding a 1,024 x 1,024 picture in every format of the table against the
 // least the job needs: copying the 32-bit pixels it makes (memcpy of 4 MiB).
 // The viewer's three formats are measured beside the viewer's own decoder
-// too (DecodePicture, which the preview and the clipboard use): the table of
+// too (DecodeInto, which the preview and DecodePicture use): the table of
 // formats must draw them no slower.
 
 #include "Floors.h"
@@ -74,16 +74,18 @@ void DecodeFloor(benchmark::State& run)
     }
 }
 
-// The viewer's modes 1, 2, 3 through the format table and through the viewer's decoder,
-// each making its own picture as a caller that decodes once does.
+// The viewer's modes 1, 2, 3 through the format table and through the
+// viewer's own decoder, each into a picture it keeps, as the preview and a
+// caller that decodes many pictures do.
 void DecodeViewerFormat(benchmark::State& run)
 {
     const auto mode = static_cast<std::int32_t>(run.range(0));
     const bitloom::PixelFormat format = *bitloom::FormatOfColourMode(mode);
     const bitloom::PictureSize size{Side, Side, Side};
     const std::vector<bitloom::Rgba> palette = bitloom::DefaultPalette(format);
+    std::vector<bitloom::Rgba> pixels(Pixels);
     for (auto _ : run) {
-        const std::vector<bitloom::Rgba> pixels = bitloom::DecodePixels(format, size, palette, Noise());
+        bitloom::DecodePixelsInto(format, size, palette, Noise(), pixels);
         benchmark::DoNotOptimize(pixels.data());
     }
 }
@@ -92,8 +94,10 @@ void DecodeViewer(benchmark::State& run)
 {
     const auto mode = static_cast<std::int32_t>(run.range(0));
     const bitloom::PictureLayout layout{mode, Side, Side, Side};
+    bitloom::Canvas canvas(Side, Side, bitloom::White);
     for (auto _ : run) {
-        const bitloom::Canvas canvas = bitloom::DecodePicture(layout, Noise());
+        bitloom::DecodeInto({mode, bitloom::RowBitsOf(layout), bitloom::PictureBitsOf(layout), Side, Noise()},
+                            canvas.View());
         benchmark::DoNotOptimize(canvas.Pixels().data());
     }
 }

@@ -446,15 +446,15 @@ TEST(PixelFormatTest, LargePicturesAndShortPalettesDecodeAsTheReferenceDoes)
     for (const auto& [name, format] : EveryFormat()) {
         std::vector<std::pair<std::int32_t, std::int32_t>> sizes(std::begin(Large), std::end(Large));
         if (name == "rgb565le" || name == "argb1555be")
-            sizes.emplace_back(300, 220); // more pixels than 16-bit words
+            sizes.emplace_back(400, 330); // enough pixels for a table of every 16-bit word
         for (const auto& [width, height] : sizes) {
             SCOPED_TRACE(name + " " + std::to_string(width) + "x" + std::to_string(height));
             const PictureSize size{width, height, width};
             const auto count = static_cast<std::size_t>(PictureBytes(format, size));
             const std::vector<std::uint8_t> bytes = RandomBytes(count + 3, ++seed);
             std::vector<Rgba> palette = DefaultPalette(format);
-            const bool large = width * height > 4096; // the reference is slow: once will do
-            for (const std::size_t have : {count + 3, large ? count + 3 : count / 2 + 1}) {
+            const bool large = width * height > 4096; // the reference is slow: no short palette
+            for (const std::size_t have : {count + 3, count / 2 + 1}) {
                 const std::span<const std::uint8_t> part(bytes.data(), have);
                 EXPECT_EQ(DecodePixels(format, size, palette, part), reference::Decode(format, size, palette, part))
                     << have << " bytes";
