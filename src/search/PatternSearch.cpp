@@ -43,8 +43,8 @@ private:
     std::vector<std::uint8_t> pattern_; // already under the mask
     std::vector<std::uint8_t> mask_;
     bool anyKnown_ = false;
-    // The part of the pattern the skip loop reads: it ends at the last byte with
-    // a known bit, and is short enough for its shifts to fit in a byte.
+    // The part of the pattern the skip loop reads: it ends where BestWindowEnd
+    // says, and holds at most LongestWindow bytes.
     std::size_t windowStart_ = 0;
     std::size_t window_ = 0;
     std::vector<std::uint16_t> shift_;      // by the pair of bytes at the window's end

@@ -332,7 +332,6 @@ public:
     }
 
     bool Usable() const { return usable_; }
-    int Bytes() const { return bytes_; }
 
     // The colour of the pixel whose bytes start at p, stored at out.
     template <int Bytes>
