@@ -95,6 +95,28 @@ void BM_FindFromFile(benchmark::State& run)
 }
 BENCHMARK(BM_FindFromFile)->Unit(benchmark::kMillisecond);
 
+// The masked search's worst case: a run of one byte that the pattern, with
+// its wildcards, matches everywhere, so that every offset is a find. Checking
+// each candidate would take the pattern's length a byte; the bit-parallel
+// search that takes over needs ceil(length / 64) words a byte.
+void BM_FindMaskedEverywhere(benchmark::State& run)
+{
+    const std::vector<std::uint8_t> fill(DumpBytes, 0x00);
+    const auto length = static_cast<std::size_t>(run.range(0));
+    const std::vector<std::uint8_t> pattern(length, 0x00);
+    std::vector<std::uint8_t> mask(length, 0xFF);
+    for (std::size_t i = 1; i < length; i += 3)
+        mask[i] = 0xF0;
+    std::int64_t hits = 0;
+    for (auto _ : run) {
+        bitloom::PatternFinder finder(pattern, std::span<const std::uint8_t>(mask));
+        finder.Feed(fill, [&](std::int64_t) { ++hits; });
+    }
+    benchmark::DoNotOptimize(hits);
+    run.SetBytesProcessed(static_cast<std::int64_t>(run.iterations()) * static_cast<std::int64_t>(DumpBytes));
+}
+BENCHMARK(BM_FindMaskedEverywhere)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+
 void BM_Detect(benchmark::State& run)
 {
     const Dump& dump = SharedDump();

@@ -1,6 +1,7 @@
 #include "search/PatternSearch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,11 +24,18 @@ private:
     void Search(const std::uint8_t* data, std::size_t first, std::size_t end, std::int64_t base, const Found& found);
     void SearchBitParallel(const std::uint8_t* data, std::size_t first, std::size_t end, std::int64_t base,
                            const Found& found);
+    // The skip loop of Search with one cursor; work and passed carry the
+    // budget of the checks from what went before.
+    void SkipSearch(const std::uint8_t* data, std::size_t first, std::size_t end, std::int64_t base, const Found& found,
+                    std::size_t& work, std::size_t passed);
     bool Matches(const std::uint8_t* at, std::size_t& work) const;
+    // Checking candidates may cost a few times the bytes passed, no more.
+    bool OverBudget(std::size_t work, std::size_t passed) const { return work > 4 * passed + 16 * length_; }
     bool Allows(std::size_t position, std::uint8_t value) const
     {
         return (value & mask_[position]) == pattern_[position];
     }
+    std::size_t BestWindowEnd(std::size_t lastEnd) const;
     void MakeShifts();
     void MakeBitParallelTables();
 
@@ -35,37 +43,38 @@ private:
     std::vector<std::uint8_t> pattern_; // already under the mask
     std::vector<std::uint8_t> mask_;
     bool anyKnown_ = false;
-    // The part of the pattern the skip loop reads: it ends at the last byte with
-    // a known bit, and is short enough for its shifts to fit in a byte.
+    // The part of the pattern the skip loop reads: it ends where BestWindowEnd
+    // says, and holds at most LongestWindow bytes.
     std::size_t windowStart_ = 0;
     std::size_t window_ = 0;
-    std::vector<std::uint8_t> shift_; // by the pair of bytes at the window's end
-    std::size_t shiftAfterHit_ = 1;
+    std::vector<std::uint16_t> shift_;      // by the pair of bytes at the window's end
+    std::vector<std::uint16_t> shiftOnHit_; // the same, after a candidate there
     std::size_t words_ = 0;
     std::vector<std::uint64_t> high_; // Shift-And: which positions allow a high nibble
     std::vector<std::uint64_t> low_;  // and a low one; made when first needed
     std::vector<std::uint64_t> state_;
     std::vector<std::uint8_t> carry_; // the stream's last bytes, where unfinished starts lie
     std::vector<std::uint8_t> join_;
+    std::vector<std::size_t> later_; // the second cursor's finds
     std::int64_t position_ = 0;
 };
 
 namespace {
 
-// The pair's key in the shift table: the two bytes as one load reads them.
-std::uint16_t PairKey(std::uint8_t first, std::uint8_t second)
+// The shift table is kept small enough to stay in the first-level cache: the
+// skip loop waits on one lookup each step. A pair shares its entry with a few
+// others, and the entry holds the smallest shift of them all.
+constexpr int PairKeyShift = 6;
+constexpr std::size_t ShiftTableSize = std::size_t{256} << PairKeyShift;
+
+std::size_t PairKey(std::uint8_t first, std::uint8_t second)
 {
-    const std::uint8_t pair[2] = {first, second};
-    std::uint16_t key = 0;
-    std::memcpy(&key, pair, sizeof key);
-    return key;
+    return (std::size_t{first} << PairKeyShift) ^ second;
 }
 
-std::uint16_t PairAt(const std::uint8_t* at)
+std::size_t PairAt(const std::uint8_t* at)
 {
-    std::uint16_t key = 0;
-    std::memcpy(&key, at, sizeof key);
-    return key;
+    return PairKey(at[0], at[1]);
 }
 
 // Calls use with every byte value that a position of the given pattern and mask allows.
@@ -82,13 +91,14 @@ void ForEachAllowed(std::uint8_t pattern, std::uint8_t mask, Use use)
     }
 }
 
-// Whether some byte value is allowed by both positions.
-bool Compatible(std::uint8_t pattern1, std::uint8_t mask1, std::uint8_t pattern2, std::uint8_t mask2)
-{
-    return ((pattern1 ^ pattern2) & mask1 & mask2) == 0;
-}
-
-constexpr std::size_t LongestWindow = 255; // the longest shift a byte holds
+// A longer window skips further, but fills the table with more pairs, and a
+// byte with few known bits lets many through: the window stops short where
+// the pairs to enter would pass this many.
+constexpr std::size_t LongestWindow = 2048;
+constexpr std::size_t PairsEntered = std::size_t{1} << 20;
+constexpr std::size_t PrefetchAhead = 1024;
+// Below this many starts a half, one cursor does.
+constexpr std::size_t TwoCursorsFrom = 4096;
 
 } // namespace
 
@@ -103,11 +113,60 @@ MaskedSearch::MaskedSearch(std::span<const std::uint8_t> pattern, std::span<cons
     while (windowEnd > 0 && mask_[windowEnd - 1] == 0)
         --windowEnd;
     anyKnown_ = windowEnd > 0;
-    window_ = std::min(windowEnd, LongestWindow);
+    if (windowEnd >= 2)
+        windowEnd = BestWindowEnd(windowEnd);
+    const auto allowed = [&](std::size_t p) { return std::size_t{1} << (8 - std::popcount(mask_[p])); };
+    window_ = std::min(windowEnd, std::size_t{2});
+    for (std::size_t pairs = 0; window_ < std::min(windowEnd, LongestWindow); ++window_) {
+        const std::size_t p = windowEnd - window_ - 1;
+        pairs += allowed(p) * allowed(p + 1);
+        if (pairs > PairsEntered)
+            break;
+    }
     windowStart_ = windowEnd - window_;
     if (window_ >= 2)
         MakeShifts();
     carry_.reserve(length_);
+}
+
+// Where the skip loop's window ends: the end whose pair of bytes promises the
+// longest shifts. Dumps hold long runs of 00 and FF (erased flash, fill), and
+// pictures hold them too (a white background, a black frame): a window that
+// ends on such a pair makes a candidate of every byte of a run. So each end is
+// judged by the shifts it gives in a run of 00 and of FF, and in other bytes
+// by its window's length and how many pairs its own pair lets through.
+std::size_t MaskedSearch::BestWindowEnd(std::size_t lastEnd) const
+{
+    const auto cost = [&](std::size_t end, std::size_t last00, std::size_t lastFF) {
+        const std::size_t w = std::min(end, LongestWindow);
+        const auto inRun = [&](std::size_t last) {
+            // The pair at (last, last + 1) is the run's nearest inside the window.
+            if (last == SIZE_MAX || last + w < end)
+                return 1.0 / static_cast<double>(w);
+            const std::size_t shift = end - 2 - last;
+            return shift == 0 ? 4.0 : 1.0 / static_cast<double>(shift);
+        };
+        const auto allowed = [&](std::size_t p) { return static_cast<double>(1u << (8 - std::popcount(mask_[p]))); };
+        const double passing = allowed(end - 2) * allowed(end - 1) / 65536.0;
+        return 0.1 * (inRun(last00) + inRun(lastFF)) + 0.8 * (1.0 / static_cast<double>(w) + 4.0 * passing);
+    };
+    std::size_t best = lastEnd;
+    double bestCost = 0;
+    std::size_t last00 = SIZE_MAX;
+    std::size_t lastFF = SIZE_MAX;
+    for (std::size_t end = 2; end <= lastEnd; ++end) {
+        const std::size_t p = end - 2;
+        if (Allows(p, 0x00) && Allows(p + 1, 0x00))
+            last00 = p;
+        if (Allows(p, 0xFF) && Allows(p + 1, 0xFF))
+            lastFF = p;
+        const double c = cost(end, last00, lastFF);
+        if (end == 2 || c <= bestCost) {
+            best = end;
+            bestCost = c;
+        }
+    }
+    return best;
 }
 
 void MaskedSearch::MakeShifts()
@@ -116,41 +175,31 @@ void MaskedSearch::MakeShifts()
     const std::uint8_t* pattern = pattern_.data() + windowStart_;
     const std::uint8_t* mask = mask_.data() + windowStart_;
     // Past the whole window when nothing of it allows the pair.
-    shift_.assign(std::size_t{1} << 16, static_cast<std::uint8_t>(w));
-    // Smallest shifts first; a pair is set once, by the smallest shift that allows it.
+    shift_.assign(ShiftTableSize, static_cast<std::uint16_t>(w));
+    shiftOnHit_.assign(ShiftTableSize, static_cast<std::uint16_t>(w));
+    const auto lower = [](std::uint16_t& entry, std::size_t d) {
+        if (entry > d)
+            entry = static_cast<std::uint16_t>(d);
+    };
     for (std::size_t d = 0; d + 2 <= w; ++d) {
         const std::size_t p = w - 2 - d;
-        const auto value = static_cast<std::uint8_t>(d);
         ForEachAllowed(pattern[p], mask[p], [&](std::uint8_t x) {
             ForEachAllowed(pattern[p + 1], mask[p + 1], [&](std::uint8_t y) {
-                std::uint8_t& s = shift_[PairKey(x, y)];
-                if (s > value)
-                    s = value;
+                lower(shift_[PairKey(x, y)], d);
+                if (d > 0)
+                    lower(shiftOnHit_[PairKey(x, y)], d);
             });
         });
-        if (mask[p] == 0 && mask[p + 1] == 0)
+        if (d > 0 && mask[p] == 0 && mask[p + 1] == 0)
             break; // every pair is allowed here: no larger shift is ever taken
     }
     // The pair's second byte under the window's first, its first byte before the window.
     ForEachAllowed(pattern[0], mask[0], [&](std::uint8_t y) {
         for (unsigned x = 0; x < 256; ++x) {
-            std::uint8_t& s = shift_[PairKey(static_cast<std::uint8_t>(x), y)];
-            if (s > w - 1)
-                s = static_cast<std::uint8_t>(w - 1);
+            lower(shift_[PairKey(static_cast<std::uint8_t>(x), y)], w - 1);
+            lower(shiftOnHit_[PairKey(static_cast<std::uint8_t>(x), y)], w - 1);
         }
     });
-    // After a candidate: the smallest shift at which the window's last pair
-    // could stand again.
-    shiftAfterHit_ = w;
-    for (std::size_t d = 1; d < w; ++d) {
-        const bool fits = d + 2 <= w ? Compatible(pattern[w - 2], mask[w - 2], pattern[w - 2 - d], mask[w - 2 - d]) &&
-                                           Compatible(pattern[w - 1], mask[w - 1], pattern[w - 1 - d], mask[w - 1 - d])
-                                     : Compatible(pattern[w - 1], mask[w - 1], pattern[0], mask[0]);
-        if (fits) {
-            shiftAfterHit_ = d;
-            break;
-        }
-    }
 }
 
 void MaskedSearch::MakeBitParallelTables()
@@ -201,24 +250,80 @@ void MaskedSearch::Search(const std::uint8_t* data, std::size_t first, std::size
             found(base + static_cast<std::int64_t>(o));
         return;
     }
-    // Checking candidates may cost a few times the bytes passed, no more.
-    std::size_t work = 0;
-    const auto overBudget = [&](std::size_t o) { return work > 4 * (o - first) + 16 * length_; };
     if (window_ < 2) {
+        std::size_t work = 0;
         const std::size_t at = windowStart_;
         for (std::size_t o = first; o < end; ++o) {
             if (!Allows(at, data[o + at]))
                 continue;
             if (Matches(data + o, work))
                 found(base + static_cast<std::int64_t>(o));
-            if (overBudget(o)) {
+            if (OverBudget(work, o - first)) {
                 SearchBitParallel(data, o + 1, end, base, found);
                 return;
             }
         }
         return;
     }
-    const std::uint8_t* const shift = shift_.data();
+    if (end - first < 2 * TwoCursorsFrom) {
+        std::size_t work = 0;
+        SkipSearch(data, first, end, base, found, work, 0);
+        return;
+    }
+    // Each step of the skip loop waits on the last: two cursors, one in each
+    // half, keep the processor busy while either waits. The second half's
+    // finds wait in a list until the first half is done.
+    const std::uint16_t* const shift = shift_.data();
+    const std::uint16_t* const onHit = shiftOnHit_.data();
+    const std::uint8_t* const pair = data + windowStart_ + window_ - 2;
+    const std::size_t mid = first + (end - first) / 2;
+    std::size_t a = first;
+    std::size_t b = mid;
+    std::size_t work = 0;
+    later_.clear();
+    const auto flushLater = [&] {
+        for (const std::size_t o : later_)
+            found(base + static_cast<std::int64_t>(o));
+    };
+    while (a < mid && b < end) {
+        const std::size_t da = shift[PairAt(pair + a)];
+        const std::size_t db = shift[PairAt(pair + b)];
+        if (da != 0 && db != 0) {
+            a += da;
+            b += db;
+            __builtin_prefetch(pair + a + PrefetchAhead);
+            __builtin_prefetch(pair + b + PrefetchAhead);
+            continue;
+        }
+        if (da == 0) {
+            if (Matches(data + a, work))
+                found(base + static_cast<std::int64_t>(a));
+            a += onHit[PairAt(pair + a)];
+        }
+        if (db == 0) {
+            if (Matches(data + b, work))
+                later_.push_back(b);
+            b += onHit[PairAt(pair + b)];
+        }
+        if (OverBudget(work, (a - first) + (b - mid))) {
+            SearchBitParallel(data, a, mid, base, found);
+            flushLater();
+            SearchBitParallel(data, b, end, base, found);
+            return;
+        }
+    }
+    const std::size_t passed = (std::min(a, mid) - first) + (std::min(b, end) - mid);
+    if (a < mid)
+        SkipSearch(data, a, mid, base, found, work, passed);
+    flushLater();
+    if (b < end)
+        SkipSearch(data, b, end, base, found, work, passed + (a < mid ? mid - a : 0));
+}
+
+void MaskedSearch::SkipSearch(const std::uint8_t* data, std::size_t first, std::size_t end, std::int64_t base,
+                              const Found& found, std::size_t& work, std::size_t passed)
+{
+    const std::uint16_t* const shift = shift_.data();
     const std::uint8_t* const pair = data + windowStart_ + window_ - 2;
     std::size_t o = first;
     while (o < end) {
@@ -227,12 +332,15 @@ void MaskedSearch::Search(const std::uint8_t* data, std::size_t first, std::size
             o += d;
             if (o >= end)
                 return;
+            // The next byte read depends on this one's shift: the processor
+            // cannot run ahead, so the bytes to come are asked for now.
+            __builtin_prefetch(pair + o + PrefetchAhead);
             d = shift[PairAt(pair + o)];
         }
         if (Matches(data + o, work))
             found(base + static_cast<std::int64_t>(o));
-        o += shiftAfterHit_;
-        if (overBudget(o)) {
+        o += shiftOnHit_[PairAt(pair + o)];
+        if (OverBudget(work, passed + (o - first))) {
             SearchBitParallel(data, o, end, base, found);
             return;
         }

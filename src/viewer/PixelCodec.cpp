@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace bitloom {
 namespace {
@@ -167,6 +168,12 @@ void ReadWordRow(const PixelFormat& format, std::int64_t startByte, std::span<co
     else if (wordBytes == 2)
         for (; x < inside; ++x, p += 2)
             out[static_cast<std::size_t>(x)] = (std::uint32_t{p[0]} << 8) | p[1];
+    else if (wordBytes == 3 && little)
+        for (; x < inside; ++x, p += 3)
+            out[static_cast<std::size_t>(x)] = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+    else if (wordBytes == 3)
+        for (; x < inside; ++x, p += 3)
+            out[static_cast<std::size_t>(x)] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     else if (wordBytes == 4 && little)
         for (; x < inside; ++x, p += 4)
             out[static_cast<std::size_t>(x)] =
@@ -278,6 +285,82 @@ private:
     std::vector<Rgba> entries_;
 };
 
+// The colours of direct pixels from the bytes as they lie in memory. Each
+// byte of a pixel adds its part of every channel, already widened (repeating
+// a channel's n bits is a multiplication by 1 + 2^n + 2^2n ..., which adds
+// over the channel's bits from different bytes) and scaled so that the
+// channel's 8 bits are the high half of a 16-bit lane; the four lanes of one
+// 64-bit sum then give red, green, blue and alpha. Channels of more than 8
+// bits are not taken: Usable() says so.
+class DirectColours {
+public:
+    explicit DirectColours(const PixelFormat& format) : bytes_(format.bitsPerPixel / 8)
+    {
+        const ChannelMasks& c = format.channels;
+        const std::uint32_t masks[4] = {c.red, c.green, c.blue, c.alpha};
+        usable_ = bytes_ >= 1 && bytes_ <= 4;
+        for (const std::uint32_t mask : masks)
+            usable_ = usable_ && std::popcount(mask) <= 8;
+        if (!usable_)
+            return;
+        const bool little = format.byteOrder == ByteOrder::littleEndian;
+        for (int m = 0; m < bytes_; ++m) {
+            // Byte m in memory holds bits 8k to 8k + 7 of the pixel word.
+            const int k = little ? m : bytes_ - 1 - m;
+            for (std::uint32_t b = 0; b < 256; ++b) {
+                const std::uint32_t word = b << (8 * k);
+                std::uint64_t lanes = 0;
+                for (int lane = 0; lane < 4; ++lane) {
+                    const std::uint32_t mask = masks[lane];
+                    if (mask == 0)
+                        continue;
+                    const int bits = std::popcount(mask);
+                    std::uint32_t times = 0;
+                    int filled = 0;
+                    do {
+                        times = (times << bits) | 1;
+                        filled += bits;
+                    } while (filled < 8);
+                    const std::uint32_t v = (word & mask) >> std::countr_zero(mask);
+                    lanes |= static_cast<std::uint64_t>((v * times) << (16 - filled)) << (16 * lane);
+                }
+                table_[static_cast<std::size_t>(m)][b] = lanes;
+            }
+        }
+        if (c.alpha == 0)
+            opaque_ = std::uint64_t{0xFF00} << 48;
+    }
+
+    bool Usable() const { return usable_; }
+
+    // The colour of the pixel whose bytes start at p, stored at out.
+    template <int Bytes>
+    void Draw(const std::uint8_t* p, Rgba* out) const
+    {
+        std::uint64_t sum = opaque_ + table_[0][p[0]] + table_[1][p[1]];
+        if constexpr (Bytes >= 3)
+            sum += table_[2][p[2]];
+        if constexpr (Bytes >= 4)
+            sum += table_[3][p[3]];
+        const std::uint64_t high = (sum >> 8) & 0x00FF00FF00FF00FFu;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Red, green, blue, alpha: the bytes of Rgba in memory.
+            const std::uint64_t paired = high | (high >> 8);
+            const auto packed = static_cast<std::uint32_t>((paired & 0xFFFFu) | ((paired >> 16) & 0xFFFF0000u));
+            *out = std::bit_cast<Rgba>(packed);
+        } else {
+            *out = {static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(high >> 16),
+                    static_cast<std::uint8_t>(high >> 32), static_cast<std::uint8_t>(high >> 48)};
+        }
+    }
+
+private:
+    int bytes_;
+    bool usable_ = false;
+    std::uint64_t opaque_ = 0;
+    std::array<std::array<std::uint64_t, 256>, 4> table_{};
+};
+
 std::uint32_t NearestEntry(std::span<const Rgba> entries, Rgba c)
 {
     std::uint32_t best = 0;
@@ -326,6 +409,329 @@ std::int64_t MarginStart(const PixelFormat& format, const PictureSize& size)
     case MarginRule::atTwicePictureWidth: return Wrap32(2LL * size.pictureWidth);
     }
     return size.width;
+}
+
+// The colours of every byte of a picture narrower than a byte a pixel (or
+// of 8 bits): 8 / bpp pixels a byte, in the format's bit order.
+class ByteColours {
+public:
+    ByteColours(const Colours& colours, int bpp, bool msbFirst)
+        : perByte_(8 / bpp), table_(std::size_t{256} * static_cast<std::size_t>(perByte_))
+    {
+        const std::uint32_t mask = LowBits(bpp);
+        for (unsigned b = 0; b < 256; ++b)
+            for (int k = 0; k < perByte_; ++k) {
+                const int shift = msbFirst ? 8 - bpp - k * bpp : k * bpp;
+                table_[b * static_cast<unsigned>(perByte_) + static_cast<unsigned>(k)] =
+                    colours.Of((b >> shift) & mask);
+            }
+    }
+
+    int PerByte() const { return perByte_; }
+    const Rgba* Of(std::uint8_t b) const { return table_.data() + std::size_t{b} * static_cast<std::size_t>(perByte_); }
+
+private:
+    int perByte_;
+    std::vector<Rgba> table_;
+};
+
+// The pixels of count whole bytes, the count a byte known to the compiler.
+template <int PerByte>
+void CopyBytesPixels(const ByteColours& table, const std::uint8_t* bytes, std::int64_t count, Rgba* out)
+{
+    for (std::int64_t j = 0; j < count; ++j, out += PerByte)
+        std::copy_n(table.Of(bytes[j]), PerByte, out);
+}
+
+// Rows of pixels of 1, 2, 4 or 8 bits: a row is read a whole byte at a time,
+// shifted into line where the row starts inside a byte, and each byte's
+// pixels copied from the table.
+void DecodeNarrowRows(const PixelFormat& format, const PictureSize& size, const Colours& colours,
+                      std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+{
+    const int bpp = format.bitsPerPixel;
+    const bool msbFirst = format.bitOrder == BitOrder::msbFirst;
+    const ByteColours table(colours, bpp, msbFirst);
+    const int perByte = table.PerByte();
+    const std::uint32_t mask = LowBits(bpp);
+    const std::int64_t stride = RowStrideBits(format, size.width);
+    const auto available = static_cast<std::int64_t>(bytes.size());
+    const std::int64_t width = size.width;
+    const std::uint8_t* const data = bytes.data();
+    for (std::int64_t y = 0; y < size.height; ++y) {
+        Rgba* const out = pixels.data() + y * width;
+        const std::int64_t startBit = y * stride;
+        const std::int64_t first = startBit >> 3;
+        const int s = static_cast<int>(startBit & 7);
+        // Whole bytes of the row whose bits all lie inside bytes.
+        const std::int64_t wholeInRow = width / perByte;
+        const std::int64_t wholeInside = std::clamp<std::int64_t>(available - first - (s == 0 ? 0 : 1), 0, wholeInRow);
+        std::int64_t x = 0;
+        const std::uint8_t* p = data + (wholeInside > 0 ? first : 0);
+        if (s == 0) {
+            switch (perByte) {
+            case 1: CopyBytesPixels<1>(table, p, wholeInside, out); break;
+            case 2: CopyBytesPixels<2>(table, p, wholeInside, out); break;
+            case 4: CopyBytesPixels<4>(table, p, wholeInside, out); break;
+            default: CopyBytesPixels<8>(table, p, wholeInside, out); break;
+            }
+            x = wholeInside * perByte;
+        } else if (msbFirst) {
+            for (std::int64_t j = 0; j < wholeInside; ++j, x += perByte)
+                std::copy_n(table.Of(static_cast<std::uint8_t>((p[j] << s) | (p[j + 1] >> (8 - s)))), perByte, out + x);
+        } else {
+            for (std::int64_t j = 0; j < wholeInside; ++j, x += perByte)
+                std::copy_n(table.Of(static_cast<std::uint8_t>((p[j] >> s) | (p[j + 1] << (8 - s)))), perByte, out + x);
+        }
+        for (; x < width; ++x) {
+            const std::int64_t bit = startBit + x * bpp;
+            const std::int64_t byte = bit >> 3;
+            const int inByte = static_cast<int>(bit & 7);
+            const int shift = msbFirst ? 8 - bpp - inByte : inByte;
+            out[x] = colours.Of(byte < available ? (data[byte] >> shift) & mask : 0);
+        }
+    }
+}
+
+// The colours of count whole pixels of Bytes bytes each.
+template <int Bytes>
+void DirectPixels(const DirectColours& colours, const std::uint8_t* p, std::int64_t count, Rgba* out)
+{
+    for (std::int64_t x = 0; x < count; ++x, p += Bytes)
+        colours.Draw<Bytes>(p, out + x);
+}
+
+// 16-bit pixels of a large picture: the colour of every pair of bytes made
+// once, then one lookup a pixel.
+void WordTablePixels(const DirectColours& colours, std::span<const std::uint8_t> bytes, std::int64_t strideBytes,
+                     const PictureSize& size, std::int64_t rows, std::span<Rgba> pixels)
+{
+    std::vector<Rgba> table(std::size_t{1} << 16);
+    for (unsigned second = 0; second < 256; ++second)
+        for (unsigned first = 0; first < 256; ++first) {
+            const std::uint8_t pair[2] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
+            colours.Draw<2>(pair, &table[first | (second << 8)]);
+        }
+    const auto width = static_cast<std::size_t>(size.width);
+    for (std::int64_t y = 0; y < rows; ++y) {
+        const std::uint8_t* p = bytes.data() + y * strideBytes;
+        Rgba* const out = pixels.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x, p += 2)
+            out[x] = table[p[0] | (unsigned{p[1]} << 8)];
+    }
+}
+
+// Pixels whose channels are whole bytes in memory: red from byte R, and so
+// on, alpha 255 where A is -1. Each layout of the table is its own loop, which
+// the compiler turns into byte shuffles.
+// A move of a word's bytes that one or two instructions make: a byte swap if
+// swap, then a rotation right by 8 x rotate bits. -1: none does it.
+struct WordMove {
+    bool swap;
+    int rotate;
+};
+
+constexpr WordMove NoWordMove{false, -1};
+
+// The move that takes bytes R, G, B (and A) of a little-endian word to bytes 0, 1, 2 (and 3).
+constexpr WordMove WordMoveOf(int r, int g, int b, int a)
+{
+    for (const bool swap : {false, true})
+        for (int rotate = 0; rotate < 4; ++rotate) {
+            const auto at = [&](int from) { return ((swap ? 3 - from : from) - rotate + 4) % 4; };
+            if (at(r) == 0 && at(g) == 1 && at(b) == 2 && (a < 0 || at(a) == 3))
+                return {swap, rotate};
+        }
+    return NoWordMove;
+}
+
+template <int Bytes, int R, int G, int B, int A>
+void ShufflePixels(const std::uint8_t* p, std::int64_t count, Rgba* out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        // The pixel's bytes as one word, moved into Rgba's order by a byte swap
+        // and a rotation where they do it, else by shifts the compiler knows.
+        constexpr WordMove move = WordMoveOf(R, G, B, A);
+        const auto to = [](std::uint32_t w, int from, int at) { return ((w >> (8 * from)) & 0xFFu) << (8 * at); };
+        const auto colour = [&](std::uint32_t w) {
+            if constexpr (move.rotate >= 0) {
+                const std::uint32_t moved = std::rotr(move.swap ? __builtin_bswap32(w) : w, 8 * move.rotate);
+                return std::bit_cast<Rgba>(A < 0 ? (moved & 0x00FFFFFFu) | 0xFF000000u : moved);
+            } else {
+                const std::uint32_t alpha = A < 0 ? 0xFF000000u : to(w, A < 0 ? 0 : A, 3);
+                return std::bit_cast<Rgba>(to(w, R, 0) | to(w, G, 1) | to(w, B, 2) | alpha);
+            }
+        };
+        // A 3-byte pixel is read as 4 bytes but for the last, whose fourth may lie past the end.
+        const std::int64_t wordReads = Bytes == 4 ? count : count - 1;
+        std::int64_t x = 0;
+        for (; x < wordReads; ++x, p += Bytes) {
+            std::uint32_t w = 0;
+            std::memcpy(&w, p, 4);
+            out[x] = colour(w);
+        }
+        for (; x < count; ++x, p += Bytes)
+            out[x] = colour(p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16));
+    } else {
+        for (std::int64_t x = 0; x < count; ++x, p += Bytes)
+            out[x] = {p[R], p[G], p[B], A < 0 ? std::uint8_t{255} : p[A < 0 ? 0 : A]};
+    }
+}
+
+using PixelsFromBytes = void (*)(const std::uint8_t*, std::int64_t, Rgba*);
+
+struct ShuffleLayout {
+    int bytes, r, g, b, a;
+    PixelsFromBytes pixels;
+};
+
+// The byte layouts of the table's 24- and 32-bit formats.
+constexpr ShuffleLayout ShuffleLayouts[] = {
+    {4, 2, 1, 0, -1, ShufflePixels<4, 2, 1, 0, -1>}, {4, 1, 2, 3, -1, ShufflePixels<4, 1, 2, 3, -1>},
+    {4, 2, 1, 0, 3, ShufflePixels<4, 2, 1, 0, 3>},   {4, 1, 2, 3, 0, ShufflePixels<4, 1, 2, 3, 0>},
+    {4, 3, 2, 1, 0, ShufflePixels<4, 3, 2, 1, 0>},   {4, 0, 1, 2, 3, ShufflePixels<4, 0, 1, 2, 3>},
+    {4, 0, 1, 2, -1, ShufflePixels<4, 0, 1, 2, -1>}, {4, 3, 2, 1, -1, ShufflePixels<4, 3, 2, 1, -1>},
+    {3, 0, 1, 2, -1, ShufflePixels<3, 0, 1, 2, -1>}, {3, 2, 1, 0, -1, ShufflePixels<3, 2, 1, 0, -1>},
+};
+
+// The shuffle for a format whose channels are all whole bytes, if the list has it.
+PixelsFromBytes ShuffleOf(const PixelFormat& format)
+{
+    const int bytes = format.bitsPerPixel / 8;
+    const bool little = format.byteOrder == ByteOrder::littleEndian;
+    // The byte in memory of a channel: -1 absent, -2 not a whole byte.
+    const auto byteOf = [&](std::uint32_t mask) {
+        if (mask == 0)
+            return -1;
+        const int shift = std::countr_zero(mask);
+        if (mask >> shift != 0xFF || shift % 8 != 0)
+            return -2;
+        return little ? shift / 8 : bytes - 1 - shift / 8;
+    };
+    const ChannelMasks& c = format.channels;
+    const int r = byteOf(c.red);
+    const int g = byteOf(c.green);
+    const int b = byteOf(c.blue);
+    const int a = byteOf(c.alpha);
+    for (const ShuffleLayout& layout : ShuffleLayouts)
+        if (layout.bytes == bytes && layout.r == r && layout.g == g && layout.b == b && layout.a == a)
+            return layout.pixels;
+    return nullptr;
+}
+
+// Rows of 16- to 32-bit pixels: from the bytes in memory where a row's pixels
+// lie wholly inside bytes, else from their words.
+void DecodeWordRows(const PixelFormat& format, const PictureSize& size, const Colours& colours,
+                    std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+{
+    const auto width = static_cast<std::size_t>(size.width);
+    const DirectColours direct(format);
+    const PixelsFromBytes shuffle = ShuffleOf(format);
+    const int wordBytes = format.bitsPerPixel / 8;
+    const std::int64_t strideBytes = RowStrideBits(format, size.width) / 8;
+    const auto available = static_cast<std::int64_t>(bytes.size());
+    std::vector<std::uint32_t> row;
+    std::int64_t y = 0;
+    if (wordBytes == 2 && direct.Usable() && PixelCount(size) >= (std::size_t{1} << 17)) {
+        // The rows that lie wholly inside bytes; the rest as below.
+        const std::int64_t rowBytes = std::int64_t{2} * size.width;
+        const std::int64_t whole =
+            available < rowBytes ? 0 : std::min<std::int64_t>(size.height, (available - rowBytes) / strideBytes + 1);
+        WordTablePixels(direct, bytes, strideBytes, size, whole, pixels);
+        y = whole;
+    }
+    for (; y < size.height; ++y) {
+        Rgba* const out = pixels.data() + static_cast<std::size_t>(y) * width;
+        const std::int64_t first = y * strideBytes;
+        const std::int64_t inside =
+            direct.Usable() ? std::clamp<std::int64_t>((available - first) / wordBytes, 0, size.width) : 0;
+        if (inside > 0) {
+            const std::uint8_t* const p = bytes.data() + first;
+            if (shuffle != nullptr)
+                shuffle(p, inside, out);
+            else
+                switch (wordBytes) {
+                case 2: DirectPixels<2>(direct, p, inside, out); break;
+                case 3: DirectPixels<3>(direct, p, inside, out); break;
+                default: DirectPixels<4>(direct, p, inside, out); break;
+                }
+        }
+        if (inside == size.width)
+            continue;
+        row.resize(width);
+        ReadRow(format, size, y, bytes, row);
+        for (auto x = static_cast<std::size_t>(inside); x < width; ++x)
+            out[x] = colours.Of(row[x]);
+    }
+}
+
+// Vertical pages: a byte is 8 pixels of one column, 8 rows a page.
+void DecodePages(const PixelFormat& format, const PictureSize& size, const Colours& colours,
+                 std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+{
+    const bool bit0Top = format.arrangement == PixelArrangement::pagesBit0Top;
+    const Rgba colour[2] = {colours.Of(0), colours.Of(1)};
+    const std::int64_t width = size.width;
+    const auto available = static_cast<std::int64_t>(bytes.size());
+    for (std::int64_t page = 0; page * 8 < size.height; ++page) {
+        const int rows = static_cast<int>(std::min<std::int64_t>(8, size.height - page * 8));
+        const std::int64_t first = page * width;
+        const std::int64_t inside = std::clamp<std::int64_t>(available - first, 0, width);
+        for (int k = 0; k < rows; ++k) {
+            Rgba* const out = pixels.data() + (page * 8 + k) * width;
+            const int shift = bit0Top ? k : 7 - k;
+            const std::uint8_t* const p = bytes.data() + (inside > 0 ? first : 0);
+            for (std::int64_t x = 0; x < inside; ++x)
+                out[x] = colour[(p[x] >> shift) & 1];
+            std::fill(out + inside, out + width, colour[0]);
+        }
+    }
+}
+
+// Two bit planes: a byte of each plane gives 8 two-bit pixels, spread into two
+// bytes of a 2-bit picture, most significant pixel first, and drawn from its table.
+void DecodePlanes(const PixelFormat& format, const PictureSize& size, const Colours& colours,
+                  std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+{
+    const bool msbFirst = format.bitOrder == BitOrder::msbFirst;
+    const ByteColours table(colours, 2, true);
+    std::array<std::uint16_t, 256> spread{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+            if (((b >> (msbFirst ? 7 - k : k)) & 1) != 0)
+                spread[b] = static_cast<std::uint16_t>(spread[b] | (1u << (14 - 2 * k)));
+    const std::int64_t rowBytes = RowStrideBits(format, size.width) / 8;
+    const std::int64_t planeBytes = rowBytes * size.height;
+    const bool whole = format.arrangement == PixelArrangement::planes;
+    const auto available = static_cast<std::int64_t>(bytes.size());
+    const auto at = [&](std::int64_t i) {
+        return i < available ? bytes[static_cast<std::size_t>(i)] : std::uint8_t{0};
+    };
+    const std::int64_t width = size.width;
+    for (std::int64_t y = 0; y < size.height; ++y) {
+        const std::int64_t row0 = whole ? y * rowBytes : 2 * y * rowBytes;
+        const std::int64_t row1 = whole ? planeBytes + y * rowBytes : (2 * y + 1) * rowBytes;
+        Rgba* const out = pixels.data() + y * width;
+        std::int64_t x = 0;
+        // Whole bytes of both planes inside bytes (the second plane's row lies after the first's).
+        const std::int64_t inside = std::clamp<std::int64_t>(available - row1, 0, width / 8);
+        const std::uint8_t* const p0 = bytes.data() + (inside > 0 ? row0 : 0);
+        const std::uint8_t* const p1 = bytes.data() + (inside > 0 ? row1 : 0);
+        for (std::int64_t j = 0; j < inside; ++j, x += 8) {
+            const std::uint32_t both = spread[p0[j]] | (std::uint32_t{spread[p1[j]]} << 1);
+            std::copy_n(table.Of(static_cast<std::uint8_t>(both >> 8)), 4, out + x);
+            std::copy_n(table.Of(static_cast<std::uint8_t>(both)), 4, out + x + 4);
+        }
+        for (std::int64_t j = inside; x < width; ++j) {
+            const std::uint32_t both = spread[at(row0 + j)] | (std::uint32_t{spread[at(row1 + j)]} << 1);
+            const std::int64_t n = std::min<std::int64_t>(8, width - x);
+            Rgba eight[8];
+            std::copy_n(table.Of(static_cast<std::uint8_t>(both >> 8)), 4, eight);
+            std::copy_n(table.Of(static_cast<std::uint8_t>(both)), 4, eight + 4);
+            std::copy_n(eight, n, out + x);
+            x += n;
+        }
+    }
 }
 
 } // namespace
@@ -388,19 +794,17 @@ void DecodePixelsInto(const PixelFormat& format, const PictureSize& size, std::s
     if (pixels.size() < PixelCount(size) || PixelCount(size) == 0)
         return;
     const Colours colours(format, palette);
-    const auto toColour = [&](std::uint32_t v) { return colours.Of(v); };
-    if (format.arrangement == PixelArrangement::rows) {
-        // A row at a time: the values of the whole picture would double the memory touched.
-        const auto width = static_cast<std::size_t>(size.width);
-        std::vector<std::uint32_t> row(width);
-        for (std::int64_t y = 0; y < size.height; ++y) {
-            ReadRow(format, size, y, bytes, row);
-            std::transform(row.begin(), row.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * size.width),
-                           toColour);
-        }
-    } else {
-        const std::vector<std::uint32_t> values = ReadPixelValues(format, size, bytes);
-        std::transform(values.begin(), values.end(), pixels.begin(), toColour);
+    switch (format.arrangement) {
+    case PixelArrangement::rows:
+        if (format.bitsPerPixel <= 8)
+            DecodeNarrowRows(format, size, colours, bytes, pixels);
+        else
+            DecodeWordRows(format, size, colours, bytes, pixels);
+        break;
+    case PixelArrangement::pagesBit0Top:
+    case PixelArrangement::pagesBit7Top: DecodePages(format, size, colours, bytes, pixels); break;
+    case PixelArrangement::planes:
+    case PixelArrangement::planesByRow: DecodePlanes(format, size, colours, bytes, pixels); break;
     }
     const std::int64_t margin = std::clamp<std::int64_t>(MarginStart(format, size), 0, size.width);
     if (margin < size.width)

@@ -154,20 +154,32 @@ TEST(MaskedPatternSearch, AgreesWithTheNaiveSearchOnRandomInput)
     std::mt19937 rng(23);
     const std::uint8_t maskBytes[] = {0xFF, 0xFF, 0xFF, 0x00, 0xF0, 0x0F, 0x7F, 0xFE, 0x80, 0x01};
     for (int round = 0; round < 400; ++round) {
-        const std::size_t size = rng() % 3000;
-        const std::uint8_t values = static_cast<std::uint8_t>(2 + rng() % 6);
+        // Few byte values give many near misses; all 256 fill the shift table's shared entries.
+        const unsigned values = round % 3 == 0 ? 256u : 2u + static_cast<unsigned>(rng() % 6);
+        const unsigned spread = values == 256 ? 1 : 0x31;
+        // Now and then long enough for the search to split the haystack in two.
+        const std::size_t size = round % 7 == 3 ? 9000 + rng() % 30000 : rng() % (round % 40 == 0 ? 6000 : 3000);
         Bytes haystack(size);
         for (auto& b : haystack)
-            b = static_cast<std::uint8_t>(rng() % values * 0x31);
-        // Up to 300 bytes: the skip loop reads only the last 255, the rest is checked.
-        const std::size_t length = 1 + rng() % (round % 4 == 0 ? 300 : 24);
+            b = static_cast<std::uint8_t>(rng() % values * spread);
+        // Up to 300 bytes, now and then longer than the skip loop's longest window.
+        const std::size_t length = 1 + rng() % (round % 40 == 0 ? 2600 : round % 4 == 0 ? 300 : 24);
         Bytes pattern(length);
-        if (size >= length && rng() % 4 != 0) {
+        if (round % 5 == 1) {
+            // Copies of the pattern, some spoilt, at uneven distances, overlapping now and then.
+            for (auto& b : pattern)
+                b = static_cast<std::uint8_t>(rng() % values * spread);
+            for (std::size_t at = 0; at + length <= size; at += 1 + rng() % (length + 3)) {
+                std::copy(pattern.begin(), pattern.end(), haystack.begin() + static_cast<std::ptrdiff_t>(at));
+                if (rng() % 2 == 0)
+                    haystack[at + rng() % length] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+            }
+        } else if (size >= length && rng() % 4 != 0) {
             const std::size_t from = rng() % (size - length + 1);
             std::copy_n(haystack.begin() + static_cast<std::ptrdiff_t>(from), length, pattern.begin());
         } else {
             for (auto& b : pattern)
-                b = static_cast<std::uint8_t>(rng() % values * 0x31);
+                b = static_cast<std::uint8_t>(rng() % values * spread);
         }
         Bytes mask(length);
         const int wildness = static_cast<int>(rng() % 4); // 0: no wildcards at all ... 3: many
@@ -189,7 +201,7 @@ TEST(MaskedPatternSearch, AgreesWithTheNaiveSearchOnRandomInput)
 TEST(MaskedPatternSearch, RepeatedBytesFindEveryOffset)
 {
     for (const std::size_t length : {3u, 64u, 65u, 200u, 300u}) {
-        const Bytes haystack(5000, 0x00);
+        const Bytes haystack(20000, 0x00);
         Bytes pattern(length, 0x00);
         Bytes mask(length, 0xFF);
         for (std::size_t i = 1; i < length; i += 3)
@@ -203,6 +215,7 @@ TEST(MaskedPatternSearch, RepeatedBytesFindEveryOffset)
         // One byte off in the middle: the offsets whose pattern covers it drop out.
         Bytes broken = haystack;
         broken[2500] = 0x01;
+        broken[15000] = 0x01;
         EXPECT_EQ(FindPattern(broken, pattern, mask), NaiveMaskedSearch(broken, pattern, mask)) << length;
     }
 }

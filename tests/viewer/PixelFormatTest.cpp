@@ -433,3 +433,39 @@ TEST(PixelFormatTest, TheViewerFormatsDrawAndPackAsTheViewerDoes)
 }
 
 } // namespace
+
+namespace {
+
+// Rows many bytes long, starting inside a byte or on one, and pictures large
+// enough for the decoder's tables of whole bytes and 16-bit words; a palette
+// shorter than the indices, whose missing entries draw black.
+TEST(PixelFormatTest, LargePicturesAndShortPalettesDecodeAsTheReferenceDoes)
+{
+    constexpr std::pair<std::int32_t, std::int32_t> Large[] = {{61, 7}, {100, 5}, {257, 3}, {1030, 2}};
+    unsigned seed = 900;
+    for (const auto& [name, format] : EveryFormat()) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> sizes(std::begin(Large), std::end(Large));
+        if (name == "rgb565le" || name == "argb1555be")
+            sizes.emplace_back(400, 330); // enough pixels for a table of every 16-bit word
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(name + " " + std::to_string(width) + "x" + std::to_string(height));
+            const PictureSize size{width, height, width};
+            const auto count = static_cast<std::size_t>(PictureBytes(format, size));
+            const std::vector<std::uint8_t> bytes = RandomBytes(count + 3, ++seed);
+            std::vector<Rgba> palette = DefaultPalette(format);
+            const bool large = width * height > 4096; // the reference is slow: no short palette
+            for (const std::size_t have : {count + 3, count / 2 + 1}) {
+                const std::span<const std::uint8_t> part(bytes.data(), have);
+                EXPECT_EQ(DecodePixels(format, size, palette, part), reference::Decode(format, size, palette, part))
+                    << have << " bytes";
+            }
+            if (palette.size() > 1 && !large) {
+                palette.resize(palette.size() / 2 + 1);
+                EXPECT_EQ(DecodePixels(format, size, palette, bytes), reference::Decode(format, size, palette, bytes))
+                    << "a palette of " << palette.size();
+            }
+        }
+    }
+}
+
+} // namespace
