@@ -5,15 +5,9 @@
 
 namespace bitloom {
 
-// The windows were laid out for an 8-point sans of about 11 pixels; the nearest
-// font present keeps the texts inside their specified places.
-inline QFont FormFont()
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
+// The face the windows were laid out for: an 8-point sans of about 11 pixels.
+// Each system names its own (one file per system).
+QFont FormFont();
 
 // Every window takes the form font in its constructor, before any of its parts
 // copies it, so a window shows the same font however it is made.

@@ -25,8 +25,14 @@ TEST(CommandLine, NoArgumentStartsAsAlways)
 TEST(CommandLine, AFileIsTakenFromTheFolderTheProgramStartedIn)
 {
     EXPECT_EQ(Read({"sample.bin"}).file, QDir::current().absoluteFilePath("sample.bin"));
+#ifdef _WIN32
+    // A Windows path is absolute with its drive; "/data" alone would be on the current one.
+    EXPECT_EQ(Read({"C:/data/ff.bif"}).file, "C:/data/ff.bif");
+    EXPECT_EQ(Read({"file:///C:/data/my%20ff.bin"}).file, "C:/data/my ff.bin");
+#else
     EXPECT_EQ(Read({"/data/ff.bif"}).file, "/data/ff.bif");
     EXPECT_EQ(Read({"file:///data/my%20ff.bin"}).file, "/data/my ff.bin");
+#endif
     // A name that looks like an option, after "--".
     EXPECT_EQ(Read({"--", "-odd.bin"}).file, QDir::current().absoluteFilePath("-odd.bin"));
 }

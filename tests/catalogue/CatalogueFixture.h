@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CatalogueFiles.h"
+#include "platform/Utf8Path.h"
 #include "viewer/MainWindowFixture.h"
 
 #include <filesystem>
@@ -14,12 +15,16 @@ class CatalogueTest : public MainWindowTest {
 protected:
     std::filesystem::path Menu() const { return dir.Path() / "menu"; }
 
-    void Folder(const std::string& relative) { std::filesystem::create_directories(Menu() / relative); }
+    void Folder(const std::string& relative)
+    {
+        std::filesystem::create_directories(Menu() / bitloom::Utf8Path(relative));
+    }
 
     // A picture file at relative with the given lines after "[values]".
     void Picture(const std::string& relative, std::initializer_list<std::string_view> lines)
     {
-        std::filesystem::create_directories((Menu() / relative).parent_path());
-        WriteDescriptionLines(Menu() / relative, lines);
+        const std::filesystem::path path = Menu() / bitloom::Utf8Path(relative);
+        std::filesystem::create_directories(path.parent_path());
+        WriteDescriptionLines(path, lines);
     }
 };

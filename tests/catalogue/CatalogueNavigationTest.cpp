@@ -3,6 +3,7 @@
 #include "catalogue/MenuProbe.h"
 #include "catalogue/uChange2.h"
 
+#include <QDir>
 #include <QTimer>
 
 using namespace bitloom;
@@ -227,18 +228,18 @@ TEST_F(CatalogueNavigation, EditOpensTheEditorOnTheLevelsFolderCaptionedByItsRel
     ASSERT_NE(start, nullptr);
     Entry(start, ">> В Быстрое")->trigger();
     ui().N8->hide();
-    EXPECT_EQ(ui().Panel6->text(), "/Logos/Start");
+    EXPECT_EQ(ui().Panel6->text(), QDir::toNativeSeparators("/Logos/Start"));
 
     OpenFromMenuBar(ui().NLast);
     EXPECT_EQ(Shown(ui().NLast), (QStringList{"Изменить", "-", "Small"}));
     auto shown = EditorShownBy([&] { Entry(ui().NLast, "Изменить")->trigger(); });
-    EXPECT_EQ(shown.first, "/Logos/Start");
+    EXPECT_EQ(shown.first, QDir::toNativeSeparators("/Logos/Start"));
     EXPECT_EQ(shown.second, Menu() / "Logos/Start");
 
     QMenu* small = OpenPath(ui().NLast, {"Small"});
     ASSERT_NE(small, nullptr);
     shown = EditorShownBy([&] { Entry(small, "Изменить")->trigger(); });
-    EXPECT_EQ(shown.first, "/Logos/Start/Small");
+    EXPECT_EQ(shown.first, QDir::toNativeSeparators("/Logos/Start/Small"));
     EXPECT_EQ(shown.second, Menu() / "Logos/Start/Small");
     ui().NLast->hide();
     EXPECT_TRUE(rec.errors.isEmpty());
@@ -264,10 +265,17 @@ TEST_F(CatalogueNavigation, AMissingCatalogueAndADeletedQuickFolderOpenEmptyWith
 
 TEST_F(CatalogueNavigation, Windows1251NamesAndHintsReadAsCyrillic)
 {
-    const std::string logos = Utf8ToCp1251("Логотипы");
+#ifdef _WIN32
+    // Windows keeps every name in Unicode: only the description's text is in
+    // the code page.
+    const std::filesystem::path logos = Utf8Path("Логотипы");
+    const std::filesystem::path start = Utf8Path("старт.txt");
+#else
+    const std::filesystem::path logos = Utf8ToCp1251("Логотипы");
+    const std::filesystem::path start = Utf8ToCp1251("старт.txt");
+#endif
     std::filesystem::create_directories(Menu() / logos);
-    WriteDescriptionLines(Menu() / logos / Utf8ToCp1251("старт.txt"),
-                          {"Hint=Заставка", "Width=8", "Height=8", "Offs=0x80"});
+    WriteDescriptionLines(Menu() / logos / start, {"Hint=Заставка", "Width=8", "Height=8", "Offs=0x80"});
     OpenFromMenuBar(ui().N8);
     QMenu* level = OpenPath(ui().N8, {"Логотипы"});
     ASSERT_NE(level, nullptr);
@@ -276,7 +284,7 @@ TEST_F(CatalogueNavigation, Windows1251NamesAndHintsReadAsCyrillic)
     OpenMenu(level);
     Entry(level, "Заставка")->trigger();
     ui().N8->hide();
-    EXPECT_EQ(ui().Panel6->text(), "/Логотипы");
+    EXPECT_EQ(ui().Panel6->text(), QDir::toNativeSeparators("/Логотипы"));
     EXPECT_EQ(ui().Panel4->text(), "Заставка");
     EXPECT_EQ(ui().Label2->text(), "000080");
     EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();

@@ -41,7 +41,12 @@ TEST_F(EditorTest, FoldersComeFirstAndEachGroupSortsByNameOnDiskNotByShownText)
     Picture(".hidden.txt", {"Hint=Hidden"});
     Picture("readme.doc", {"Note=x"});
     Open(Menu());
+#ifdef _WIN32
+    // Windows' word sort passes over the hyphen: "-old" sorts as "old".
+    EXPECT_EQ(Rows(), (QStringList{"Alpha", "-old", "Zeta", "Zzz", "Aaa", ""}));
+#else
     EXPECT_EQ(Rows(), (QStringList{"-old", "Alpha", "Zeta", "Zzz", "Aaa", ""}));
+#endif
     EXPECT_EQ(editor().Rows().folderCount, 3u);
     EXPECT_EQ(SelectedRow(), 0);
     EXPECT_TRUE(ed().ButtonDelete->isEnabled());

@@ -7,6 +7,9 @@
 #include "catalogue/OrdinaryUser.h"
 #endif
 #include "catalogue/PictureDescription.h"
+#include "support/Links.h"
+
+#include <QDir>
 
 #include <set>
 
@@ -34,8 +37,8 @@ TEST_F(EditorTest, AddFolderTakesTheLowestFreeNumberAndSelectsIt)
     Folder("Новая папка 02");
     Open(Menu());
     Click(ed().Button1);
-    EXPECT_TRUE(fs::is_directory(Menu() / "Новая папка 01"));
-    EXPECT_TRUE(fs::is_empty(Menu() / "Новая папка 01"));
+    EXPECT_TRUE(fs::is_directory(Menu() / Utf8Path("Новая папка 01")));
+    EXPECT_TRUE(fs::is_empty(Menu() / Utf8Path("Новая папка 01")));
     EXPECT_EQ(Rows(), (QStringList{"Новая папка 00", "Новая папка 01", "Новая папка 02"}));
     EXPECT_EQ(SelectedRow(), 1);
     EXPECT_EQ(Fields(), (QStringList{"Новая папка 01", "Новая папка 01", NA, NA, NA, NA, NA}));
@@ -44,7 +47,7 @@ TEST_F(EditorTest, AddFolderTakesTheLowestFreeNumberAndSelectsIt)
     for (int n = 0; n < 16; ++n)
         Folder("Новая папка " + Hex2(n));
     Click(ed().Button1);
-    EXPECT_TRUE(fs::is_directory(Menu() / "Новая папка 10"));
+    EXPECT_TRUE(fs::is_directory(Menu() / Utf8Path("Новая папка 10")));
     EXPECT_EQ(Fields()[0], "Новая папка 10");
     EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
 }
@@ -344,11 +347,12 @@ TEST_F(EditorTest, DeletingRemovesSymbolicLinksAndNeverWhatTheyPointTo)
     fs::create_directories(outside / "deep");
     WriteText(outside / "x.txt", "[values]\r\nHint=X\r\n");
     WriteText(outside / "deep/y.txt", "[values]\r\nHint=Y\r\n");
-    fs::create_symlink(outside, Menu() / "Link");
+    if (!MakeLink(outside, Menu() / "Link", true))
+        GTEST_SKIP() << NoLinks;
     Picture("Real/p.txt", {"Hint=P"});
-    fs::create_symlink(outside, Menu() / "Real/Inner");
-    fs::create_symlink(outside / "x.txt", Menu() / "Real/x-link.txt");
-    fs::create_symlink(outside / "x.txt", Menu() / "pic-link.txt");
+    MakeLink(outside, Menu() / "Real/Inner", true);
+    MakeLink(outside / "x.txt", Menu() / "Real/x-link.txt");
+    MakeLink(outside / "x.txt", Menu() / "pic-link.txt");
     Open(Menu());
     ASSERT_EQ(Rows(), (QStringList{"Link", "Real", "X"}));
 
@@ -431,7 +435,7 @@ TEST_F(EditorTest, CloseAndSetQuickMakesTheEditedFolderTheQuickMenus)
     Open(Menu() / "Logos");
     Click(ed().Button4);
     EXPECT_FALSE(editor().isVisible());
-    EXPECT_EQ(ui().Panel6->text(), "/Logos");
+    EXPECT_EQ(ui().Panel6->text(), QDir::toNativeSeparators("/Logos"));
     EXPECT_EQ(TMenuItem::Of(ui().NLast).Hint(), Menu() / "Logos");
     EXPECT_EQ(favoritesMenu2().InitialDir(), Menu() / "Logos");
     EXPECT_TRUE(ui().NLast->menuAction()->isEnabled());
@@ -444,7 +448,7 @@ TEST_F(EditorTest, CloseAndSetQuickMakesTheEditedFolderTheQuickMenus)
     Open(Menu());
     Click(ed().Button1);
     Click(ed().Button4);
-    EXPECT_EQ(ui().Panel6->text(), "/");
+    EXPECT_EQ(ui().Panel6->text(), QDir::toNativeSeparators("/"));
     EXPECT_EQ(TMenuItem::Of(ui().NLast).Hint(), Menu() / "");
     EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
 }

@@ -7,6 +7,7 @@
 #include "catalogue/MenuProbe.h"
 #include "scanner/ScanSettings.h"
 
+#include <QDir>
 #include <QTimer>
 
 using namespace bitloom;
@@ -65,13 +66,13 @@ TEST_F(EditorWalkthrough, ThePictureFoundByTheScanIsAddedRenamedAndPickedAgain)
     OpenMenu(logos);
     Entry(logos, ">> В Быстрое")->trigger();
     ui().N8->hide();
-    EXPECT_EQ(ui().Panel6->text(), "/Logos");
+    EXPECT_EQ(ui().Panel6->text(), QDir::toNativeSeparators("/Logos"));
 
     // "Изменить" in the quick menu: add the picture on show, name it, close setting the quick menu.
     OpenFromMenuBar(ui().NLast);
     EXPECT_EQ(Shown(ui().NLast), (QStringList{"Изменить", "-", "Start", "Old"}));
     WithEditor(Entry(ui().NLast, "Изменить"), [&] {
-        EXPECT_EQ(editor().windowTitle(), "/Logos");
+        EXPECT_EQ(editor().windowTitle(), QDir::toNativeSeparators("/Logos"));
         EXPECT_EQ(Rows(), (QStringList{"Start", "Old"}));
         Click(ed().Button3);
         EXPECT_EQ(Rows(), (QStringList{"Start", "new image 00", "Old"}));
@@ -85,7 +86,8 @@ TEST_F(EditorWalkthrough, ThePictureFoundByTheScanIsAddedRenamedAndPickedAgain)
     ui().NLast->hide();
     EXPECT_EQ(FileText(Menu() / "Logos/logo.txt"),
               DescriptionBytes("Логотип", "16", "16", "185", "0x" + address.toStdString(), "2"));
-    EXPECT_EQ(ui().Panel6->text(), "/Logos/") << "the folder path ends with its separator after an operation";
+    EXPECT_EQ(ui().Panel6->text(), QDir::toNativeSeparators("/Logos/"))
+        << "the folder path ends with its separator after an operation";
 
     // Go elsewhere, then pick the new entry from the quick menu.
     ui().SpeedButton1->click();

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueIcons.h"
 #include "catalogue/MenuProbe.h"
 #include "platform/PathText.h"
+#include "support/Links.h"
 
 #include <gtest/gtest.h>
 
@@ -296,7 +297,8 @@ TEST_F(FavoritesMenuTest, ARemovedMenuItemIsForgotten)
 TEST_F(FavoritesMenuTest, RecursiveLinksOpenOneLevelAtATime)
 {
     Folder("a");
-    std::filesystem::create_directory_symlink(dir / "a", dir / "a/again");
+    if (!MakeLink(dir / "a", dir / "a/again", true))
+        GTEST_SKIP() << NoLinks;
     OpenMenu(top.get());
     QMenu* level = Section(top.get(), "a");
     for (int depth = 0; depth < 5; ++depth) {

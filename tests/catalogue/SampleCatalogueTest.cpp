@@ -8,7 +8,8 @@
 #include "viewer/Palette.h"
 #include "viewer/PreviewImage.h"
 
-#include <cstdlib>
+#include <QDir>
+#include <QProcess>
 
 using namespace bitloom;
 
@@ -18,8 +19,9 @@ class SampleCatalogue : public MainWindowTest {
 protected:
     SampleCatalogue()
     {
-        const std::string command = std::string("'") + BITLOOM_MKSAMPLE + "' '" + dir.Path().string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        // Started without a shell, so that no quoting differs between systems.
+        const QString folder = QString::fromStdWString(dir.Path().wstring());
+        EXPECT_EQ(QProcess::execute(QStringLiteral(BITLOOM_MKSAMPLE), {folder}), 0);
         OpenDump(dir / "sample.bin");
     }
 
@@ -66,7 +68,7 @@ TEST_F(SampleCatalogue, PicturesOpenFromBothMenusWithTheirGeometryAndName)
     // The animation section becomes the quick menu; its sub-section opens from there.
     OpenFromMenuBar(ui().N8);
     Pick(ui().N8, {"Анимация"}, ">> В Быстрое");
-    EXPECT_EQ(ui().Panel6->text(), "/Анимация");
+    EXPECT_EQ(ui().Panel6->text(), QDir::toNativeSeparators("/Анимация"));
     OpenFromMenuBar(ui().NLast);
     EXPECT_EQ(Shown(ui().NLast), (QStringList{"Изменить", "-", "Вертушка"}));
     Pick(ui().NLast, {"Вертушка"}, "Кадр 3");

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace bitloom;
 
 namespace {
@@ -209,18 +211,22 @@ TEST_F(InfoWindowsTest, AboutShowsIconNameSentenceCreditAndLinkInTheirPlaces)
     EXPECT_EQ(link.StatusBar(), nullptr);
 }
 
-// Rows of the link that are mostly blue from end to end: the underline.
+// Rows of the link crossed by one unbroken blue stroke over half its width:
+// the underline. Counting blue pixels alone would take the tops of the small
+// letters for one where they are drawn darker (Windows' offscreen platform
+// does).
 int UnderlineRows(const QImage& image)
 {
     int rows = 0;
     for (int y = 0; y < image.height(); ++y) {
-        int blue = 0;
+        int run = 0;
+        int longest = 0;
         for (int x = 0; x < image.width(); ++x) {
             const QColor p = image.pixelColor(x, y);
-            if (p.blue() > 150 && p.red() < 120 && p.green() < 120)
-                ++blue;
+            run = p.blue() > 150 && p.red() < 120 && p.green() < 120 ? run + 1 : 0;
+            longest = std::max(longest, run);
         }
-        if (blue > image.width() / 2)
+        if (longest > image.width() / 2)
             ++rows;
     }
     return rows;

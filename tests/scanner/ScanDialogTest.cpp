@@ -202,13 +202,17 @@ TEST_F(ScanTest, AFileOrFolderThatCannotBeWrittenIsReportedAndTheDialogStaysOpen
     EXPECT_EQ(IniText(), "[setup]\r\nWidth=8\r\n");
     EXPECT_EQ(rec.errors, QStringList{QString::fromStdString(expected)});
 
+    // Windows refuses to remove a read-only file; folders there keep no such bits.
+    fs::permissions(IniPath(), fs::perms::owner_write, fs::perm_options::add);
     fs::remove(IniPath());
+#ifndef _WIN32
     fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     WithDialog([&] { dlg().Button1->click(); });
     fs::permissions(dir.Path(), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(IniPath()));
     EXPECT_EQ(rec.errors.size(), 2);
     EXPECT_EQ(Utf8(rec.errors.back()), expected);
+#endif
 }
 
 TEST_F(ScanTest, ABadAddressInTheFileEndsTheLoadAndTheMainWindowsActivation)
