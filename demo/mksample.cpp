@@ -103,7 +103,7 @@ void LayPicture(std::vector<std::uint8_t>& dump, std::size_t offset, std::string
     const bitloom::PixelFormat format = bitloom::FindPixelFormat(formatName).value();
     const bitloom::PictureSize size{width, height, width};
     std::vector<bitloom::Rgba> pixels;
-    pixels.reserve(static_cast<std::size_t>(width * height));
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pixels.push_back(pixel(x, y));
