@@ -1,6 +1,6 @@
 # Installing and packaging. On Linux: the usual folders (GNUInstallDirs) and a
 # Debian package made by CPack whose dependencies come from the binaries
-# themselves. For Windows: a zip of the command-line program with a short note.
+# themselves. For Windows: a zip of both programs, the sample and a short note.
 
 include(GNUInstallDirs)
 
@@ -31,17 +31,50 @@ set(CPACK_PACKAGE_HOMEPAGE_URL https://bitloom.test/)
 
 if(WIN32)
   #   cmake --build --preset mingw && cpack --preset mingw
+  # With the windows (a Qt for Windows was found): one zip for Windows users,
+  # both programs, the sample and a note on how to start, all in one folder,
+  # since the program looks for its catalogue in the folder it is started in.
+  # Without them the zip holds the command-line program alone, as it always did.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
   if(TARGET bitloom-cli)
     install(TARGETS bitloom-cli RUNTIME DESTINATION .)
   endif()
   bitloom_versioned_text(packaging/bitloom-cli.txt note)
   install(FILES ${note} DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_NAME bitloom-cli)
-  set(CPACK_PACKAGE_FILE_NAME "bitloom-cli-${PROJECT_VERSION}-windows-x86_64")
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  set(CPACK_STRIP_FILES ON)
-  set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+  if(TARGET bitloom)
+    install(TARGETS bitloom RUNTIME DESTINATION .)
+    # Notepad shows Russian text only from UTF-8 with a byte-order mark (the
+    # source file carries it) and breaks lines only at CR LF.
+    configure_file(packaging/windows/README.txt ${CMAKE_BINARY_DIR}/package-files/README.txt @ONLY
+                   NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/package-files/README.txt DESTINATION .)
+    # The sample, made by the Windows sample maker under Wine while building
+    # (see make-sample.sh), so that the zip needs no Linux build beside it.
+    if(BITLOOM_WINE)
+      get_filename_component(wine_folder ${BITLOOM_WINE} DIRECTORY)
+      find_program(BITLOOM_WINESERVER NAMES wineserver wineserver64 PATHS ${wine_folder} /usr/lib/wine REQUIRED)
+      set(sample ${CMAKE_BINARY_DIR}/package-files/sample)
+      add_custom_command(OUTPUT ${sample}/sample.bin
+                         COMMAND ${BITLOOM_WINE_ENV} ${PROJECT_SOURCE_DIR}/packaging/windows/make-sample.sh ${sample}
+                                 ${BITLOOM_WINE} ${BITLOOM_WINESERVER} $<TARGET_FILE:bitloom_mksample>
+                         DEPENDS bitloom_mksample ${PROJECT_SOURCE_DIR}/packaging/windows/make-sample.sh
+                         COMMENT "Making the sample dump and catalogue under Wine"
+                         VERBATIM)
+      add_custom_target(bitloom_windows_sample ALL DEPENDS ${sample}/sample.bin)
+      install(FILES ${sample}/sample.bin DESTINATION .)
+      install(DIRECTORY ${sample}/menu DESTINATION .)
+    else()
+      message(WARNING "No Wine: the Windows zip goes without the sample dump and catalogue")
+    endif()
+    set(CPACK_PACKAGE_NAME bitloom)
+    set(CPACK_PACKAGE_FILE_NAME "bitloom-${PROJECT_VERSION}-windows-x86_64")
+  else()
+    set(CPACK_PACKAGE_NAME bitloom-cli)
+    set(CPACK_PACKAGE_FILE_NAME "bitloom-cli-${PROJECT_VERSION}-windows-x86_64")
+  endif()
   include(CPack)
   return()
 endif()

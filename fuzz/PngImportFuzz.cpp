@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the PNG reader of bitloom-cli's import and find, and
-// packs whatever picture comes out in all three colour modes. Beyond not
-// crashing, it holds the packer to what import relies on: the packed bytes
-// are exactly as many as the picture occupies, and a picture drawn from them
-// packs back to the same bytes.
+// imports whatever picture comes out. Beyond not crashing, it holds import to
+// what users rely on: in the viewer's three colour modes the packer gives
+// exactly the bytes a picture occupies, and a picture drawn from them packs
+// back to the same bytes; in every format of the table an import changes only
+// the bits it may write, and render then import of the result changes nothing.
 
 #include "FuzzSupport.h"
 
+#include "cli/Picture.h"
 #include "cli/PngFile.h"
 #include "platform/Error.h"
 #include "viewer/Decoder.h"
@@ -13,6 +15,35 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+// Import over bytes that are not zeros, so that a bit written where it must
+// not be shows; then the render of the result imported again.
+void CheckImport(const bitloom::PngPicture& picture, const bitloom::PixelFormat& format, std::int32_t pictureWidth,
+                 std::span<const std::uint8_t> data)
+{
+    bitloom::cli::Placement placement;
+    placement.format = format;
+    placement.layout = {bitloom::cli::ViewerMode(format).value_or(0), picture.width, pictureWidth, picture.height};
+    const std::vector<bitloom::Rgba> palette = bitloom::DefaultPalette(format);
+    std::vector<std::uint8_t> before(static_cast<std::size_t>(bitloom::PictureBytes(format, placement.Size())));
+    for (std::size_t i = 0; i < before.size(); ++i)
+        before[i] = static_cast<std::uint8_t>(data[i % data.size()] ^ (i * 151));
+
+    const std::vector<std::uint8_t> after = bitloom::cli::ImportedBytes(placement, palette, picture, before);
+    FUZZ_CHECK(after.size() == before.size());
+    const std::vector<std::uint8_t> mask = bitloom::cli::ImportedBitsMask(placement);
+    FUZZ_CHECK(mask.size() == before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        FUZZ_CHECK(((after[i] ^ before[i]) & ~mask[i]) == 0);
+
+    const bitloom::PngImage drawn = bitloom::cli::DrawPicture(placement, palette, after);
+    const bitloom::PngPicture again = bitloom::cli::PictureOf(drawn);
+    FUZZ_CHECK(bitloom::cli::ImportedBytes(placement, palette, again, after) == after);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(picture.width > 0 && picture.height > 0);
-    FUZZ_CHECK(picture.pixels.size() ==
-               static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    const auto count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    FUZZ_CHECK(picture.pixels.size() == count && picture.rgba.size() == count);
+    FUZZ_CHECK(picture.indices.empty() || picture.indices.size() == count);
+    FUZZ_CHECK(picture.indices.empty() == picture.palette.empty());
     if (static_cast<std::int64_t>(picture.width) * picture.height > 1 << 16)
         return 0;
 
@@ -41,5 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(bitloom::PackPictureBytes(layout, again) == packed);
         }
     }
+
+    // One row of the table, and a padding, chosen by the input; its margin, if
+    // it has one, at half the width.
+    const auto table = bitloom::PixelFormatTable();
+    bitloom::PixelFormat format = table[data[size / 2] % table.size()].format;
+    if (format.arrangement == bitloom::PixelArrangement::rows) {
+        constexpr std::uint8_t Paddings[] = {1, 8, 16, 32};
+        format.rowAlignBits = std::max(format.rowAlignBits, Paddings[data[size / 3] % 4]);
+    }
+    CheckImport(picture, format, picture.width, std::span(data, size));
+    CheckImport(picture, format, std::max(1, picture.width / 2), std::span(data, size));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
+#include "viewer/PixelFormat.h"
 #include "viewer/ViewState.h"
 
 #include <array>
@@ -104,6 +105,41 @@ void WriteDescription(const std::filesystem::path& file, const DescriptionTexts&
     entries.reserve(DescriptionKeys.size());
     for (const auto& [key, value] : DescriptionKeys)
         entries.push_back({std::string(DescriptionSection), std::string(key), values.*value});
+    WriteIniFile(file, entries);
+}
+
+std::optional<std::string> ReadDescriptionFormat(const std::filesystem::path& file)
+{
+    std::optional<std::string> name = IniFile::Load(file).ReadString(DescriptionSection, FormatKey);
+    if (!name || name->empty())
+        return std::nullopt;
+    return name;
+}
+
+void WriteDescriptionWithFormat(const std::filesystem::path& file, DescriptionTexts values, const PixelFormat& format)
+{
+    std::optional<std::int32_t> mode;
+    for (const std::int32_t m : {1, 2, 3}) {
+        if (FormatOfColourMode(m) == format)
+            mode = m;
+    }
+    std::optional<std::string> formatText;
+    if (mode) {
+        values.Bppc = Decimal(*mode);
+        if (ReadDescriptionFormat(file))
+            formatText = "";
+    } else {
+        formatText = PixelFormatName(format);
+        if (!formatText)
+            throw Error(msg::UnableToWrite(file.string()));
+        values.Bppc = "0";
+    }
+    std::vector<IniEntry> entries;
+    entries.reserve(DescriptionKeys.size() + 1);
+    for (const auto& [key, value] : DescriptionKeys)
+        entries.push_back({std::string(DescriptionSection), std::string(key), values.*value});
+    if (formatText)
+        entries.push_back({std::string(DescriptionSection), std::string(FormatKey), *formatText});
     WriteIniFile(file, entries);
 }
 

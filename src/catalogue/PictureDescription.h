@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace bitloom {
 
 struct ViewState;
+struct PixelFormat;
 
 // The catalogue on disk: a folder tree under "menu" in the start folder, one
 // small INI file per picture, section "values", six keys. Texts cross this
@@ -66,6 +68,23 @@ DescriptionTexts ReadDescriptionTexts(const std::filesystem::path& file);
 // section to the end of the file. All six land in one step; a failure, which
 // changes nothing, is "Unable to write to %s".
 void WriteDescription(const std::filesystem::path& file, const DescriptionTexts& values);
+
+// A description may name its pixel format in a key after the six, which the
+// main window does not read: "Format=rgb565le".
+inline constexpr std::string_view FormatKey = "Format";
+
+// The Format key's text; nothing when the file has none or it is empty (a
+// file without the key reads as it always has).
+std::optional<std::string> ReadDescriptionFormat(const std::filesystem::path& file);
+
+// Writes the six values as WriteDescription does, with the picture's format.
+// One of the viewer's three colour modes is written exactly as WriteDescription
+// writes it, Bppc its mode (a Format key already in the file is emptied, so
+// that Bppc speaks again); any other format is written with Bppc=0, so that the
+// main window shows the background only instead of garbage, and its name in
+// Format after the six keys. All in one step; a format the table cannot name
+// is refused before anything is written.
+void WriteDescriptionWithFormat(const std::filesystem::path& file, DescriptionTexts values, const PixelFormat& format);
 
 // n in upper-case hexadecimal, at least two digits: 00, 0A, FF, 100.
 std::string HexNumber(std::uint32_t n);

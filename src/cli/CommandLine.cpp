@@ -128,17 +128,71 @@ std::optional<std::int64_t> ParseOffset(std::string_view text)
     return static_cast<std::int64_t>(value);
 }
 
-void CheckLayout(const PictureLayout& layout, std::string_view what)
+PixelFormat FormatNamed(std::string_view name)
+{
+    const std::optional<PixelFormat> format = FindPixelFormat(name);
+    if (!format)
+        throw UsageError(msg::UnknownPixelFormat(name));
+    return *format;
+}
+
+namespace {
+
+void SetFormat(Placement& p, const PixelFormat& format, std::string_view name)
+{
+    p.format = format;
+    p.formatName = PixelFormatName(format).value_or(std::string(name));
+    p.layout.colorMode = ViewerMode(format).value_or(0);
+}
+
+} // namespace
+
+void ReadFormat(const Arguments& arguments, Placement& placement)
+{
+    std::optional<std::int64_t> mode;
+    if (arguments.Has("--mode")) {
+        mode = arguments.Number("--mode", 1, 3, 1);
+        SetFormat(placement, *FormatOfColourMode(static_cast<std::int32_t>(*mode)), "");
+    }
+    if (const auto name = arguments.Value("--format")) {
+        const PixelFormat format = FormatNamed(*name);
+        // Two names for one format are no contradiction; two formats are.
+        if (mode && format != placement.format)
+            throw UsageError(msg::FormatsDisagree(*mode, *name));
+        SetFormat(placement, format, *name);
+    }
+    const std::optional<std::int64_t> paletteOffset = arguments.Offset("--palette-offset");
+    const std::optional<std::string> paletteFormat = arguments.Value("--palette-format");
+    if (paletteFormat && !paletteOffset)
+        throw UsageError(msg::Missing("--palette-offset"));
+    if (paletteOffset) {
+        if (!paletteFormat)
+            throw UsageError(msg::Missing("--palette-format"));
+        const PixelFormat format = FormatNamed(*paletteFormat);
+        if (IsIndexed(format))
+            throw UsageError(msg::NotDirectColour(*paletteFormat));
+        placement.palette = PaletteSource{*paletteOffset, format};
+    }
+}
+
+void CheckLayout(const Placement& placement, std::string_view what)
 {
     const std::string prefix = what.empty() ? std::string() : std::string(what) + ": ";
-    if (layout.colorMode < 1 || layout.colorMode > 3)
+    if (placement.formatName.empty())
         throw UsageError(prefix + msg::OutOfRange("the colour mode", 1, 3));
+    const PictureLayout& layout = placement.layout;
     const std::pair<std::int32_t, std::string_view> sizes[] = {
         {layout.width, "the image width"}, {layout.pictureWidth, "the picture width"}, {layout.height, "the height"}};
     for (const auto& [value, name] : sizes) {
         if (value < 1 || value > MaxSide)
             throw UsageError(prefix + msg::OutOfRange(name, 1, MaxSide));
     }
+    if (static_cast<std::int64_t>(layout.width) * layout.height > MaxPicturePixels)
+        throw UsageError(prefix + msg::PictureTooLarge(layout.width, layout.height, MaxPicturePixels));
+    // The viewer's own formats pack by their own rules, which a palette would
+    // contradict; direct colour has none.
+    if (placement.palette && placement.format.pack != PackRule::nearestColour)
+        throw UsageError(prefix + msg::TakesNoPalette(placement.formatName));
 }
 
 Placement PlacementOf(const std::filesystem::path& descriptionFile)
@@ -147,7 +201,19 @@ Placement PlacementOf(const std::filesystem::path& descriptionFile)
     // been read as a number already.
     const PictureDescription d = ReadPictureDescription(descriptionFile);
     Placement p;
-    p.layout.colorMode = d.Bppc;
+    if (const std::optional<std::string> name = ReadDescriptionFormat(descriptionFile)) {
+        const std::optional<PixelFormat> format = FindPixelFormat(*name);
+        if (!format)
+            throw Error(msg::UnknownPixelFormat(*name));
+        SetFormat(p, *format, *name);
+    } else if (const std::optional<PixelFormat> format = FormatOfColourMode(d.Bppc)) {
+        SetFormat(p, *format, "");
+    } else {
+        // The window draws the background only; told when checked, unless an
+        // option names a format instead.
+        p.formatName.clear();
+        p.layout.colorMode = d.Bppc;
+    }
     p.layout.width = StrToInt(d.Width);
     p.layout.pictureWidth = StrToInt(d.WidthImage);
     p.layout.height = StrToInt(d.Height);
@@ -185,8 +251,7 @@ Placement ReadPlacement(const Arguments& arguments)
     }
     if (const auto offset = arguments.Offset("--offset"))
         p.offset = *offset;
-    if (arguments.Has("--mode"))
-        p.layout.colorMode = static_cast<std::int32_t>(arguments.Number("--mode", 1, 3, 1));
+    ReadFormat(arguments, p);
     if (arguments.Has("--width")) {
         p.layout.width = static_cast<std::int32_t>(arguments.Number("--width", 1, MaxSide, 0));
         haveWidth = true;
@@ -207,8 +272,26 @@ Placement ReadPlacement(const Arguments& arguments)
         throw UsageError(msg::Missing("--height"));
     if (!havePictureWidth)
         p.layout.pictureWidth = p.layout.width;
-    CheckLayout(p.layout, arguments.Value("--from").value_or(""));
+    CheckLayout(p, arguments.Value("--from").value_or(""));
     return p;
+}
+
+std::int64_t PictureByteCount(const Placement& placement)
+{
+    return PictureBytes(placement.format, placement.Size());
+}
+
+std::vector<Rgba> PaletteOf(const FlashFile& dump, const Placement& placement)
+{
+    if (!IsIndexed(placement.format))
+        return {};
+    if (!placement.palette)
+        return DefaultPalette(placement.format);
+    const std::int32_t count = 1 << placement.format.bitsPerPixel;
+    const PixelFormat& format = placement.palette->format;
+    const std::vector<std::uint8_t> bytes =
+        ReadDumpBytes(dump, placement.palette->offset, PictureBytes(format, {count, 1, count}));
+    return PaletteFromBytes(bytes, format, count);
 }
 
 std::vector<std::uint8_t> ReadDumpBytes(const FlashFile& dump, std::int64_t offset, std::int64_t count)

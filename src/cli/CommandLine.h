@@ -1,8 +1,11 @@
 #pragma once
 
+#include "cli/Picture.h"
 #include "platform/Error.h"
 #include "platform/FlashFile.h"
 #include "viewer/Geometry.h"
+#include "viewer/PixelCodec.h"
+#include "viewer/PixelFormat.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,8 +29,11 @@ public:
     using Error::Error;
 };
 
-// The widest and tallest picture the command line handles, in pixels.
-inline constexpr std::int32_t MaxSide = 4096;
+// The most pixels a picture that the command line draws, imports or finds may
+// have; a side may be as long as that alone (a font of 512 glyphs is one tall
+// picture).
+inline constexpr std::int64_t MaxPicturePixels = std::int64_t{64} << 20;
+inline constexpr std::int32_t MaxSide = static_cast<std::int32_t>(MaxPicturePixels);
 
 // A sub-command's words after its name: options with a value ("--width 64",
 // "--width=64", "-o out.png"), options without one ("--dry-run"), and the rest
@@ -56,26 +62,38 @@ private:
     std::vector<std::string> positional_;
 };
 
-// Where a picture lies and how it is laid out.
-struct Placement {
-    std::int64_t offset = 0;
-    PictureLayout layout;
-};
+// The format of a name of the table; "Unknown pixel format" for any other.
+PixelFormat FormatNamed(std::string_view name);
+
+// Sets the placement's format from --format NAME or --mode 1|2|3 (both only
+// when they agree) and its palette from --palette-offset HEX with
+// --palette-format NAME, keeping what the placement had for what is not given.
+void ReadFormat(const Arguments& arguments, Placement& placement);
 
 // The placement from the geometry options every picture command shares:
-// --offset, --width, --picture-width (default the width), --height, --mode
-// (default 1) and --from, a description file whose values the other options
-// replace. Widths and height must lie in 1..4096 and the mode in 1..3.
+// --offset, --width, --picture-width (default the width), --height, the format
+// options (default mono, mode 1) and --from, a description file whose values
+// the other options replace. Sizes must be at least 1 and a picture at most
+// MaxPicturePixels.
 Placement ReadPlacement(const Arguments& arguments);
 
-// Checks a placement's sizes and mode; what names where they came from.
-void CheckLayout(const PictureLayout& layout, std::string_view what);
+// Checks a placement's sizes and format; what names where they came from.
+void CheckLayout(const Placement& placement, std::string_view what);
 
 // The placement a description file gives, as choosing it in the catalogue does,
 // except for an offset the window would take as 0 or below (missing, empty, not
 // a number, beyond 32 bits, negative): writing or drawing at the dump's start
 // instead of where the file meant is refused with an error naming the value.
+// Its Format key, when it has one, wins over its Bppc; a name the table does
+// not know is refused.
 Placement PlacementOf(const std::filesystem::path& descriptionFile);
+
+// The bytes the picture occupies.
+std::int64_t PictureByteCount(const Placement& placement);
+
+// The colours of the placement's indexed format: read from the dump where the
+// placement says, else the format's own; empty for a direct-colour format.
+std::vector<Rgba> PaletteOf(const FlashFile& dump, const Placement& placement);
 
 // Hexadecimal digits with an optional 0x prefix, as a 64-bit file offset.
 std::optional<std::int64_t> ParseOffset(std::string_view text);

@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueLevel.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Picture.h"
 #include "cli/PngFile.h"
 #include "cli/Progress.h"
 #include "platform/AddressFormat.h"
@@ -13,6 +14,7 @@
 #include "platform/Utf8Path.h"
 
 #include <set>
+#include <tuple>
 
 namespace bitloom::cli {
 
@@ -51,8 +53,11 @@ public:
         for (const LevelEntry& entry : BuildLevel(folder, false, collation_)) {
             const std::string name = Utf8Text(entry.path.filename());
             if (entry.role == LevelEntry::Role::Folder) {
-                const std::string shown = DisplayName(name);
-                Level(entry.path, relative / entry.path.filename(), heading.empty() ? shown : heading + " / " + shown);
+                std::string path = heading;
+                if (!path.empty())
+                    path += " / ";
+                path += DisplayName(name);
+                Level(entry.path, relative / entry.path.filename(), path);
             } else if (entry.role == LevelEntry::Role::Picture && entry.caption != "-") {
                 // A caption of "-" is a separator line in the menus, not a picture.
                 std::filesystem::path png = entry.path.filename();
@@ -77,7 +82,14 @@ public:
 private:
     const Collation& collation_;
     std::vector<PictureGroup> groups_;
-    std::set<FileIdentity> visited_;
+    // Ordered by hand: clang-tidy 14 misreads the defaulted <=> of FileIdentity.
+    struct IdentityOrder {
+        bool operator()(const FileIdentity& a, const FileIdentity& b) const
+        {
+            return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+        }
+    };
+    std::set<FileIdentity, IdentityOrder> visited_;
 };
 
 std::string Html(std::string_view text)
@@ -114,12 +126,15 @@ std::string Link(const std::filesystem::path& relative)
     return out;
 }
 
-std::string ModeText(std::int32_t mode)
+// The viewer's formats as the captions have always named them; the others by
+// the table's name.
+std::string FormatText(const Placement& p)
 {
-    switch (mode) {
+    switch (p.layout.colorMode) {
     case 1: return "1 bpp";
     case 2: return "2 bpp, four colours";
-    default: return "2 bpp, grey";
+    case 3: return "2 bpp, grey";
+    default: return Html(p.formatName);
     }
 }
 
@@ -129,7 +144,7 @@ std::string Caption(const Placement& p)
         FormatFileOffset(p.offset) + ", " + Decimal(p.layout.width) + " &times; " + Decimal(p.layout.height);
     if (p.layout.pictureWidth != p.layout.width)
         text += " (picture width " + Decimal(p.layout.pictureWidth) + ")";
-    return text + ", " + ModeText(p.layout.colorMode);
+    return text + ", " + FormatText(p);
 }
 
 void MakeFolder(const std::filesystem::path& folder)
@@ -205,15 +220,16 @@ int Export(std::span<const std::string> words)
                     Placement placement;
                     try {
                         placement = PlacementOf(picture.file);
-                        CheckLayout(placement.layout, "");
+                        CheckLayout(placement, "");
                     } catch (const Error& e) {
                         throw UsageError(e.what());
                     }
-                    const Canvas canvas = DecodePicture(
-                        placement.layout, ReadDumpBytes(dump, placement.offset, PictureByteCount(placement.layout)));
+                    const PngImage image =
+                        DrawPicture(placement, PaletteOf(dump, placement),
+                                    ReadDumpBytes(dump, placement.offset, PictureByteCount(placement)));
                     MakeFolder(outdir / picture.folder);
                     RefuseInputAsOutput(outdir / picture.png, {dumpPath});
-                    batch.Add(outdir / picture.png, EncodePng(canvas, scale));
+                    batch.Add(outdir / picture.png, EncodePng(image, scale));
                     figures += "<figure><img src=\"" + Link(picture.png) + "\" alt=\"" + Html(picture.hint) +
                                "\" width=\"" + Decimal(static_cast<std::int64_t>(placement.layout.width) * scale) +
                                "\" height=\"" + Decimal(static_cast<std::int64_t>(placement.layout.height) * scale) +

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Picture.h"
 #include "cli/PngFile.h"
 #include "cli/Progress.h"
 #include "platform/AddressFormat.h"
@@ -18,28 +19,53 @@ namespace {
 constexpr std::int64_t BlockBytes = 4 << 20;
 constexpr std::int64_t ProgressFrom = 32 << 20;
 
+// The PNG cut or widened to width, as paste takes a picture: pixels past the
+// PNG's edge are white.
+PngPicture Fitted(const PngPicture& png, std::int32_t width)
+{
+    if (png.width == width)
+        return png;
+    PngPicture fitted;
+    fitted.width = width;
+    fitted.height = png.height;
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(png.height);
+    fitted.pixels.assign(count, White);
+    fitted.rgba.assign(count, RgbaOf(White));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(png.height); ++y) {
+        for (std::size_t x = 0; x < static_cast<std::size_t>(std::min(width, png.width)); ++x) {
+            fitted.pixels[y * static_cast<std::size_t>(width) + x] =
+                png.pixels[y * static_cast<std::size_t>(png.width) + x];
+            fitted.rgba[y * static_cast<std::size_t>(width) + x] =
+                png.rgba[y * static_cast<std::size_t>(png.width) + x];
+        }
+    }
+    return fitted;
+}
+
 } // namespace
 
 int Find(std::span<const std::string> words)
 {
-    const Arguments arguments(words, {"--mode", "--width", "--picture-width"}, {});
+    const Arguments arguments(
+        words, {"--mode", "--format", "--palette-offset", "--palette-format", "--width", "--picture-width"}, {});
     const std::vector<std::string> files = arguments.Expect({"DUMP", "IN.png"});
-    if (!arguments.Has("--mode"))
-        throw UsageError(msg::Missing("--mode"));
-    const auto mode = static_cast<std::int32_t>(arguments.Number("--mode", 1, 3, 1));
-    const PngPicture picture = ReadPng(Utf8Path(files[1]));
-
-    PictureLayout layout;
-    layout.colorMode = mode;
-    layout.width = static_cast<std::int32_t>(arguments.Number("--width", 1, MaxSide, picture.width));
-    layout.pictureWidth = static_cast<std::int32_t>(arguments.Number("--picture-width", 1, MaxSide, layout.width));
-    layout.height = picture.height;
-    CheckLayout(layout, files[1]);
-    const std::vector<std::uint8_t> pattern = PackPictureBytes(layout, picture.Grid());
+    Placement placement;
+    ReadFormat(arguments, placement);
+    const PngPicture png = ReadPng(Utf8Path(files[1]));
+    placement.layout.width = static_cast<std::int32_t>(arguments.Number("--width", 1, MaxSide, png.width));
+    placement.layout.pictureWidth =
+        static_cast<std::int32_t>(arguments.Number("--picture-width", 1, MaxSide, placement.layout.width));
+    placement.layout.height = png.height;
+    CheckLayout(placement, files[1]);
+    const PngPicture picture = Fitted(png, placement.layout.width);
 
     const FlashFile file = OpenDump(files[0]);
+    const std::vector<Rgba> palette = PaletteOf(file, placement);
+    // The bytes import would write over a dump of zeros, and which of their
+    // bits it writes: padding, unused bits and the margin match anything.
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(PictureByteCount(placement)), 0);
+    PatternFinder finder(ImportedBytes(placement, palette, picture, zeros), ImportedBitsMask(placement));
     const std::int64_t size = file.Size();
-    PatternFinder finder(pattern, PictureBitCount(layout));
     Progress progress("find", size, ProgressFrom);
     std::vector<std::uint8_t> block;
     std::int64_t hits = 0;

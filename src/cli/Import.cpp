@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Picture.h"
 #include "cli/PngFile.h"
 #include "platform/DumpJournal.h"
 #include "platform/Error.h"
@@ -13,7 +14,9 @@ namespace bitloom::cli {
 
 int Import(std::span<const std::string> words)
 {
-    const Arguments arguments(words, {"--offset", "--width", "--picture-width", "--height", "--mode", "--from"},
+    const Arguments arguments(words,
+                              {"--offset", "--width", "--picture-width", "--height", "--mode", "--format",
+                               "--palette-offset", "--palette-format", "--from"},
                               {"--dry-run"});
     const std::vector<std::string> files = arguments.Expect({"DUMP", "IN.png"});
     const Placement placement = ReadPlacement(arguments);
@@ -24,11 +27,13 @@ int Import(std::span<const std::string> words)
         throw UsageError(
             msg::PngSizeMismatch(picture.width, picture.height, placement.layout.width, placement.layout.height));
 
-    const std::vector<std::uint8_t> packed = PackPictureBytes(placement.layout, picture.Grid());
     const FlashFile file = OpenDump(files[0], DumpAccess::Write);
+    const std::vector<Rgba> palette = PaletteOf(file, placement);
     // The window must lie inside the dump before anything is counted or written.
-    const std::vector<std::uint8_t> before =
-        ReadDumpBytes(file, placement.offset, static_cast<std::int64_t>(packed.size()));
+    const std::vector<std::uint8_t> before = ReadDumpBytes(file, placement.offset, PictureByteCount(placement));
+    // Packed over what the dump holds, so that the bits that are no pixel's
+    // (padding, unused bits, the margin) stay as they are.
+    const std::vector<std::uint8_t> packed = ImportedBytes(placement, palette, picture, before);
     std::int64_t changed = 0;
     for (std::size_t i = 0; i < packed.size(); ++i)
         changed += packed[i] != before[i] ? 1 : 0;

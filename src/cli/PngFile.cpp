@@ -5,22 +5,20 @@
 #include "platform/FileReplace.h"
 #include "platform/Messages.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
+#include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace bitloom {
 
 namespace {
-
-struct StbFree {
-    void operator()(unsigned char* p) const { stbi_image_free(p); }
-};
 
 // A channel laid over white with the pixel's alpha.
 std::uint8_t OverWhite(unsigned channel, unsigned alpha)
@@ -28,15 +26,8 @@ std::uint8_t OverWhite(unsigned channel, unsigned alpha)
     return static_cast<std::uint8_t>((channel * alpha + 255u * (255u - alpha) + 127u) / 255u);
 }
 
-void AppendBytes(void* context, void* data, int size)
-{
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-}
-
-// Whether the bytes hold whole chunks up to IEND. stb grows its buffer to a
-// chunk's declared length before it finds the data missing, so a file of a few
-// bytes, or one cut inside a chunk's frame, could otherwise make it ask for a
-// gigabyte.
+// Whether the bytes hold whole chunks up to IEND: a file cut inside a chunk's
+// frame is refused before any of it is decoded.
 bool ChunksFit(std::span<const std::uint8_t> bytes)
 {
     constexpr std::size_t Signature = 8;
@@ -61,9 +52,10 @@ std::uint32_t BigEndian(std::span<const std::uint8_t> bytes, std::size_t at)
            (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
 }
 
-bool IsChunk(std::span<const std::uint8_t> bytes, std::size_t at, const char* type)
+bool IsChunk(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view type)
 {
-    return bytes[at + 4] == type[0] && bytes[at + 5] == type[1] && bytes[at + 6] == type[2] && bytes[at + 7] == type[3];
+    return std::equal(type.begin(), type.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                      [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
 // What the header chunk, which comes first, says of the picture.
@@ -131,32 +123,117 @@ std::uint64_t LargestFileFor(std::uint64_t inflated)
     return inflated + inflated / 64 + (std::uint64_t{1} << 20);
 }
 
-// The deflated data of every IDAT chunk, in order.
-std::string ImageData(std::span<const std::uint8_t> bytes)
+// Whether the data of the IDAT chunks inflates to no more than the picture
+// needs. libspng stops once it has the rows and never looks at the rest; a
+// stream that goes on past them is no picture of the declared size, and is
+// inflated here only into a buffer one byte larger than the rows.
+bool InflatesWithin(std::span<const std::uint8_t> bytes, std::uint64_t inflated)
 {
-    std::string data;
-    for (std::size_t at = 8; at + 12 <= bytes.size() && !IsChunk(bytes, at, "IEND");) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        throw std::bad_alloc();
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(inflated + 1));
+    z.next_out = rows.data();
+    z.avail_out = static_cast<uInt>(rows.size());
+    int status = Z_OK;
+    for (std::size_t at = 8; at + 12 <= bytes.size() && !IsChunk(bytes, at, "IEND") && status == Z_OK;) {
         const std::uint32_t length = BigEndian(bytes, at);
-        if (length > bytes.size() - at - 12)
-            break;
-        if (IsChunk(bytes, at, "IDAT"))
-            data.append(reinterpret_cast<const char*>(bytes.data() + at + 8), length);
+        if (IsChunk(bytes, at, "IDAT") && length > 0) {
+            z.next_in = const_cast<Bytef*>(bytes.data() + at + 8);
+            z.avail_in = length;
+            status = inflate(&z, Z_NO_FLUSH);
+            if (status == Z_BUF_ERROR && z.avail_out > 0)
+                status = Z_OK; // the chunk was used up; the stream goes on in the next
+        }
         at += 12 + std::size_t{length};
     }
-    return data;
+    const bool within = (status == Z_OK || status == Z_STREAM_END) && z.total_out <= inflated;
+    inflateEnd(&z);
+    return within;
+}
+
+struct SpngFree {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using SpngContext = std::unique_ptr<spng_ctx, SpngFree>;
+
+// The bits of a palette PNG that hold entries colours.
+std::uint8_t IndexDepth(std::size_t entries)
+{
+    if (entries <= 2)
+        return 1;
+    if (entries <= 4)
+        return 2;
+    if (entries <= 16)
+        return 4;
+    return 8;
+}
+
+// The indices of a row of a palette PNG, unpacked from depth bits each, the
+// first in the high bits.
+void UnpackIndices(std::span<const std::uint8_t> row, std::uint8_t depth, std::span<std::uint8_t> out)
+{
+    const unsigned perByte = 8u / depth;
+    const unsigned mask = (1u << depth) - 1u;
+    for (std::size_t x = 0; x < out.size(); ++x) {
+        const unsigned shift = 8u - depth * (1u + static_cast<unsigned>(x % perByte));
+        out[x] = static_cast<std::uint8_t>((row[x / perByte] >> shift) & mask);
+    }
+}
+
+void Check(int status)
+{
+    if (status != 0)
+        throw Error(std::string(msg::InvalidPng));
+}
+
+// The palette file's indices and palette; the colours follow from them.
+void DecodeIndexed(spng_ctx* ctx, const spng_ihdr& ihdr, PngPicture& picture)
+{
+    spng_plte plte{};
+    Check(spng_get_plte(ctx, &plte));
+    spng_trns trns{};
+    const bool haveTrns = spng_get_trns(ctx, &trns) == 0;
+    picture.palette.resize(plte.n_entries);
+    for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
+        const spng_plte_entry& e = plte.entries[i];
+        const std::uint8_t alpha = haveTrns && i < trns.n_type3_entries ? trns.type3_alpha[i] : 255;
+        picture.palette[i] = {e.red, e.green, e.blue, alpha};
+    }
+    std::size_t size = 0;
+    Check(spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size));
+    std::vector<std::uint8_t> raw(size);
+    Check(spng_decode_image(ctx, raw.data(), raw.size(), SPNG_FMT_PNG, 0));
+    const auto width = static_cast<std::size_t>(ihdr.width);
+    const std::size_t rowBytes = (width * ihdr.bit_depth + 7) / 8;
+    picture.indices.resize(width * ihdr.height);
+    for (std::size_t y = 0; y < ihdr.height; ++y)
+        UnpackIndices(std::span(raw).subspan(y * rowBytes, rowBytes), ihdr.bit_depth,
+                      std::span(picture.indices).subspan(y * width, width));
+    picture.rgba.resize(picture.indices.size());
+    for (std::size_t i = 0; i < picture.indices.size(); ++i) {
+        const std::uint8_t index = picture.indices[i];
+        // An index past the palette's end is no colour the file has: black, as a decoder draws it.
+        picture.rgba[i] = index < picture.palette.size() ? picture.palette[index] : Rgba{0, 0, 0, 255};
+    }
 }
 
 } // namespace
 
+ColourValue OverWhite(Rgba colour)
+{
+    return MakeColour(OverWhite(colour.r, colour.a), OverWhite(colour.g, colour.a), OverWhite(colour.b, colour.a));
+}
+
 std::uint64_t LargestPngFile()
 {
     // Sixteen bits for each of four channels.
-    return LargestFileFor(static_cast<std::uint64_t>(MaxPngPixels) * 8 + 4096);
+    return LargestFileFor(static_cast<std::uint64_t>(MaxPngPixels) * 8 + 65536);
 }
 
 PngPicture DecodePng(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) || !ChunksFit(bytes))
+    if (bytes.empty() || !ChunksFit(bytes))
         throw Error(std::string(msg::InvalidPng));
     // The declared size decides everything before a byte is inflated: a small
     // file may declare a small picture and still inflate to gigabytes.
@@ -168,37 +245,43 @@ PngPicture DecodePng(std::span<const std::uint8_t> bytes)
     const std::uint64_t inflated = InflatedSize(*header);
     if (bytes.size() > LargestFileFor(inflated))
         throw Error(std::string(msg::PngFileTooLarge));
-    {
-        // Inflated into a buffer of exactly the size the picture needs, which
-        // refuses to grow: data that inflates to more is no picture of that size.
-        const std::string deflated = ImageData(bytes);
-        std::vector<char> rows(static_cast<std::size_t>(std::max<std::uint64_t>(inflated, 1)));
-        if (deflated.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-            stbi_zlib_decode_buffer(rows.data(), static_cast<int>(rows.size()), deflated.data(),
-                                    static_cast<int>(deflated.size())) < 0)
-            throw Error(std::string(msg::InvalidPng));
-    }
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int length = static_cast<int>(bytes.size());
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels))
+
+    if (!InflatesWithin(bytes, inflated))
         throw Error(std::string(msg::InvalidPng));
-    const std::unique_ptr<unsigned char, StbFree> rgba(
-        stbi_load_from_memory(data, length, &width, &height, &channels, 4));
-    if (!rgba)
+
+    const SpngContext ctx(spng_ctx_new(0));
+    if (!ctx)
+        throw std::bad_alloc();
+    Check(spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()));
+    Check(spng_set_image_limits(ctx.get(), header->width, header->height));
+    // No chunk can be longer than the file, and nothing kept beside the
+    // picture needs more than the file either.
+    Check(spng_set_chunk_limits(ctx.get(), bytes.size(), bytes.size()));
+    spng_ihdr ihdr{};
+    Check(spng_get_ihdr(ctx.get(), &ihdr));
+    if (ihdr.width == 0 || ihdr.height == 0)
         throw Error(std::string(msg::InvalidPng));
 
     PngPicture picture;
-    picture.width = width;
-    picture.height = height;
-    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    picture.pixels.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* p = rgba.get() + 4 * i;
-        picture.pixels[i] = MakeColour(OverWhite(p[0], p[3]), OverWhite(p[1], p[3]), OverWhite(p[2], p[3]));
+    picture.width = static_cast<std::int32_t>(ihdr.width);
+    picture.height = static_cast<std::int32_t>(ihdr.height);
+    const auto count = static_cast<std::size_t>(ihdr.width) * ihdr.height;
+    if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
+        DecodeIndexed(ctx.get(), ihdr, picture);
+    } else {
+        std::size_t size = 0;
+        Check(spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size));
+        if (size != count * 4)
+            throw Error(std::string(msg::InvalidPng));
+        std::vector<std::uint8_t> raw(size);
+        Check(spng_decode_image(ctx.get(), raw.data(), raw.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
+        picture.rgba.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            picture.rgba[i] = {raw[4 * i], raw[4 * i + 1], raw[4 * i + 2], raw[4 * i + 3]};
     }
+    picture.pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        picture.pixels[i] = OverWhite(picture.rgba[i]);
     return picture;
 }
 
@@ -217,27 +300,120 @@ PngPicture ReadPng(const std::filesystem::path& path)
     return DecodePng(std::span(reinterpret_cast<const std::uint8_t*>(content->data()), content->size()));
 }
 
+std::string EncodePng(const PngImage& image, int scale)
+{
+    const std::int64_t width = static_cast<std::int64_t>(image.width) * scale;
+    const std::int64_t height = static_cast<std::int64_t>(image.height) * scale;
+    // The rows go out one by one, so that only the compressed file is held;
+    // it still is held whole, so an enlargement is bounded too.
+    if (width <= 0 || height <= 0 || width * height > MaxPngPixels * 4 ||
+        width > std::numeric_limits<std::int32_t>::max() || height > std::numeric_limits<std::int32_t>::max())
+        throw Error(std::string(msg::OutputTooLarge));
+    const SpngContext ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx)
+        throw std::bad_alloc();
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+
+    spng_ihdr ihdr{};
+    ihdr.width = static_cast<std::uint32_t>(width);
+    ihdr.height = static_cast<std::uint32_t>(height);
+    ihdr.bit_depth = 8;
+    std::size_t rowBytes = 0;
+    switch (image.kind) {
+    case PngImage::Kind::rgb:
+        ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+        rowBytes = static_cast<std::size_t>(width) * 3;
+        break;
+    case PngImage::Kind::rgba:
+        ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+        rowBytes = static_cast<std::size_t>(width) * 4;
+        break;
+    case PngImage::Kind::indexed: {
+        if (image.palette.empty() || image.palette.size() > 256)
+            throw Error(std::string(msg::OutputTooLarge));
+        ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
+        ihdr.bit_depth = IndexDepth(image.palette.size());
+        rowBytes = (static_cast<std::size_t>(width) * ihdr.bit_depth + 7) / 8;
+        spng_plte plte{};
+        spng_trns trns{};
+        plte.n_entries = static_cast<std::uint32_t>(image.palette.size());
+        bool translucent = false;
+        for (std::size_t i = 0; i < image.palette.size(); ++i) {
+            const Rgba c = image.palette[i];
+            plte.entries[i] = {c.r, c.g, c.b, 255};
+            trns.type3_alpha[i] = c.a;
+            translucent = translucent || c.a != 255;
+        }
+        trns.n_type3_entries = plte.n_entries;
+        Check(spng_set_ihdr(ctx.get(), &ihdr));
+        Check(spng_set_plte(ctx.get(), &plte));
+        if (translucent)
+            Check(spng_set_trns(ctx.get(), &trns));
+        break;
+    }
+    }
+    if (image.kind != PngImage::Kind::indexed)
+        Check(spng_set_ihdr(ctx.get(), &ihdr));
+    if (spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
+        throw Error(std::string(msg::OutputTooLarge));
+
+    std::vector<std::uint8_t> row(rowBytes);
+    for (std::int64_t y = 0; y < height; ++y) {
+        const auto from = static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(image.width);
+        std::fill(row.begin(), row.end(), std::uint8_t{0});
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::size_t i = from + static_cast<std::size_t>(x / scale);
+            const auto at = static_cast<std::size_t>(x);
+            switch (image.kind) {
+            case PngImage::Kind::rgb:
+                row[3 * at] = image.pixels[i].r;
+                row[3 * at + 1] = image.pixels[i].g;
+                row[3 * at + 2] = image.pixels[i].b;
+                break;
+            case PngImage::Kind::rgba:
+                row[4 * at] = image.pixels[i].r;
+                row[4 * at + 1] = image.pixels[i].g;
+                row[4 * at + 2] = image.pixels[i].b;
+                row[4 * at + 3] = image.pixels[i].a;
+                break;
+            case PngImage::Kind::indexed: {
+                const unsigned perByte = 8u / ihdr.bit_depth;
+                const unsigned shift = 8u - ihdr.bit_depth * (1u + static_cast<unsigned>(at % perByte));
+                row[at / perByte] = static_cast<std::uint8_t>(row[at / perByte] | (image.indices[i] << shift));
+                break;
+            }
+            }
+        }
+        const int status = spng_encode_row(ctx.get(), row.data(), row.size());
+        if (status != 0 && status != SPNG_EOI)
+            throw Error(std::string(msg::OutputTooLarge));
+    }
+    int error = 0;
+    std::size_t length = 0;
+    void* const buffer = spng_get_png_buffer(ctx.get(), &length, &error);
+    if (buffer == nullptr || error != 0)
+        throw Error(std::string(msg::OutputTooLarge));
+    std::string out(static_cast<const char*>(buffer), length);
+    std::free(buffer);
+    return out;
+}
+
 std::string EncodePng(const Canvas& canvas, int scale)
 {
-    const std::int64_t width = static_cast<std::int64_t>(canvas.Width()) * scale;
-    const std::int64_t height = static_cast<std::int64_t>(canvas.Height()) * scale;
-    if (width <= 0 || height <= 0 || width * height > MaxPngPixels * 4 || width > 65535 || height > 65535)
-        throw Error(std::string(msg::OutputTooLarge));
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
-    std::size_t at = 0;
-    for (std::int64_t y = 0; y < height; ++y) {
-        for (std::int64_t x = 0; x < width; ++x) {
-            const ColourValue c = canvas.At(static_cast<std::int32_t>(x / scale), static_cast<std::int32_t>(y / scale));
-            rgb[at++] = RedOf(c);
-            rgb[at++] = GreenOf(c);
-            rgb[at++] = BlueOf(c);
-        }
-    }
-    std::string out;
-    if (!stbi_write_png_to_func(AppendBytes, &out, static_cast<int>(width), static_cast<int>(height), 3, rgb.data(),
-                                static_cast<int>(width * 3)))
-        throw Error(std::string(msg::OutputTooLarge));
-    return out;
+    PngImage image;
+    image.width = canvas.Width();
+    image.height = canvas.Height();
+    image.pixels.reserve(canvas.Pixels().size());
+    for (const ColourValue c : canvas.Pixels())
+        image.pixels.push_back(RgbaOf(c));
+    return EncodePng(image, scale);
+}
+
+void WritePng(const std::filesystem::path& path, const PngImage& image, int scale)
+{
+    FileBatch file;
+    file.Add(path, EncodePng(image, scale));
+    file.Commit();
 }
 
 void WritePng(const std::filesystem::path& path, const Canvas& canvas, int scale)

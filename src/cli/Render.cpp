@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Picture.h"
 #include "cli/PngFile.h"
 #include "platform/FlashFile.h"
 #include "platform/Messages.h"
@@ -9,8 +10,10 @@ namespace bitloom::cli {
 
 int Render(std::span<const std::string> words)
 {
-    const Arguments arguments(
-        words, {"--offset", "--width", "--picture-width", "--height", "--mode", "--from", "--scale", "--output"}, {});
+    const Arguments arguments(words,
+                              {"--offset", "--width", "--picture-width", "--height", "--mode", "--format",
+                               "--palette-offset", "--palette-format", "--from", "--scale", "--output"},
+                              {});
     const std::string dump = arguments.Expect({"DUMP"})[0];
     const auto output = arguments.Value("--output");
     if (!output)
@@ -20,8 +23,9 @@ int Render(std::span<const std::string> words)
 
     RefuseInputAsOutput(Utf8Path(*output), {Utf8Path(dump)});
     const FlashFile file = OpenDump(dump);
-    const std::vector<std::uint8_t> bytes = ReadDumpBytes(file, placement.offset, PictureByteCount(placement.layout));
-    WritePng(Utf8Path(*output), DecodePicture(placement.layout, bytes), scale);
+    const std::vector<Rgba> palette = PaletteOf(file, placement);
+    const std::vector<std::uint8_t> bytes = ReadDumpBytes(file, placement.offset, PictureByteCount(placement));
+    WritePng(Utf8Path(*output), DrawPicture(placement, palette, bytes), scale);
     return ExitStatus::Done;
 }
 

@@ -28,7 +28,9 @@ const Command Commands[] = {
     {"render", bitloom::cli::Render,
      "Usage: bitloom-cli render DUMP GEOMETRY [--scale N] -o OUT.png\n"
      "Draws the picture at the offset as the preview shows it, X x Y pixels,\n"
-     "each an N x N block when scaled (N from 1 to 32).\n"},
+     "each an N x N block when scaled (N from 1 to 32). Indexed formats other than\n"
+     "mono, four and grey give a palette PNG of the exact indices; direct colour\n"
+     "gives RGB, or RGBA where the format has alpha.\n"},
     {"export", bitloom::cli::Export,
      "Usage: bitloom-cli export CATALOGUE DUMP -o OUTDIR [--scale N]\n"
      "Draws every picture that the catalogue menus list into\n"
@@ -37,11 +39,15 @@ const Command Commands[] = {
     {"import", bitloom::cli::Import,
      "Usage: bitloom-cli import DUMP IN.png GEOMETRY [--dry-run]\n"
      "Packs the PNG as paste packs a picture and writes the bytes into the dump\n"
-     "in place; prints how many bytes changed. --dry-run writes nothing.\n"},
+     "in place; prints how many bytes changed. --dry-run writes nothing.\n"
+     "Only the pixels' own bits are written: row padding, unused bits and the\n"
+     "margin keep what the dump holds. A palette PNG with the format's palette\n"
+     "goes in by index, any other PNG by nearest colour.\n"},
     {"find", bitloom::cli::Find,
-     "Usage: bitloom-cli find DUMP IN.png --mode M [--width X] [--picture-width W]\n"
+     "Usage: bitloom-cli find DUMP IN.png [FORMAT] [--width X] [--picture-width W]\n"
      "Packs the PNG as import does (X defaults to its width, Y is its height) and\n"
-     "prints every offset at which exactly those bits stand, ascending.\n"},
+     "prints every offset at which exactly those bits stand, ascending. The bits\n"
+     "import would not write (padding, unused bits, the margin) match anything.\n"},
     {"sheet", bitloom::cli::Sheet,
      "Usage: bitloom-cli sheet DUMP GEOMETRY --count N [--step picture|row|byte]\n"
      "                         [--columns C] [--scale N] -o OUT.png\n"
@@ -50,16 +56,27 @@ const Command Commands[] = {
      "Usage: bitloom-cli detect DUMP [--from-offset HEX] [--to-offset HEX] [--top N]\n"
      "Lists the places that look like pictures, best first:\n"
      "OFFSET WIDTH MODE SCORE (hexadecimal, pixels, 1-3, 0 to 1).\n"},
+    {"formats", bitloom::cli::Formats,
+     "Usage: bitloom-cli formats\n"
+     "Lists the pixel formats, one a line: NAME, ALIAS (- for none), bits a pixel\n"
+     "and what it is, apart by tabs. Any name of a row-by-row or planar format may\n"
+     "end in -pad8, -pad16 or -pad32: each row then starts on such a multiple of bits.\n"},
 };
 
 constexpr const char* GeometryHelp =
-    "\nGEOMETRY: --offset HEX --width X [--picture-width W] --height Y [--mode 1|2|3]\n"
+    "\nGEOMETRY: --offset HEX --width X [--picture-width W] --height Y [FORMAT]\n"
     "          or --from DESCRIPTION-FILE (options given as well replace its values)\n";
+
+constexpr const char* FormatHelp =
+    "\nFORMAT:   --format NAME (see 'bitloom-cli formats'; default mono) or --mode 1|2|3\n"
+    "          (mono, four, grey), and for an indexed format the palette kept in the\n"
+    "          dump: --palette-offset HEX --palette-format NAME (a direct-colour format;\n"
+    "          2^bits entries)\n";
 
 constexpr const char* ProgramHelp =
     "Usage: bitloom-cli COMMAND [OPTIONS]\n"
     "Pictures in a phone's full-flash dump, from the shell.\n\n"
-    "Commands: render, export, import, find, sheet, detect.\n"
+    "Commands: render, export, import, find, sheet, detect, formats.\n"
     "'bitloom-cli COMMAND --help' describes each; 'bitloom-cli --version' gives the version.\n\n"
     "Exit status: 0 done, 1 nothing found, 2 bad usage, 3 a file error,\n"
     "4 some catalogue entries failed.\n";
@@ -98,6 +115,8 @@ int Run(const std::vector<std::string>& words)
             std::fputs(command.help, stdout);
             if (name == "render" || name == "import" || name == "sheet")
                 std::fputs(GeometryHelp, stdout);
+            if (name == "render" || name == "import" || name == "sheet" || name == "find")
+                std::fputs(FormatHelp, stdout);
             return ExitStatus::Done;
         }
         return command.run(rest);

@@ -83,6 +83,32 @@ std::string PngSizeMismatch(long long width, long long height, long long wanted,
            std::to_string(wanted) + "x" + std::to_string(wantedHeight);
 }
 
+std::string UnknownPixelFormat(std::string_view name)
+{
+    return "Unknown pixel format " + std::string(name) + " ('bitloom-cli formats' lists them)";
+}
+
+std::string FormatsDisagree(long long mode, std::string_view name)
+{
+    return "--mode " + std::to_string(mode) + " and --format " + std::string(name) + " are different formats";
+}
+
+std::string PictureTooLarge(long long width, long long height, long long most)
+{
+    return "The picture is " + std::to_string(width) + "x" + std::to_string(height) + " pixels; the most is " +
+           std::to_string(most) + " (64 Mi)";
+}
+
+std::string TakesNoPalette(std::string_view name)
+{
+    return "The format " + std::string(name) + " takes no palette";
+}
+
+std::string NotDirectColour(std::string_view name)
+{
+    return std::string(name) + " is not a direct-colour format";
+}
+
 } // namespace bitloom::msg
 
 namespace bitloom {

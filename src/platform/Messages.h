@@ -71,6 +71,16 @@ std::string UnexpectedArgument(std::string_view argument);
 std::string ForeignJournal(std::string_view path);
 // "The PNG is %dx%d pixels; this geometry needs %dx%d"
 std::string PngSizeMismatch(long long width, long long height, long long wanted, long long wantedHeight);
+// "Unknown pixel format %s ('bitloom-cli formats' lists them)"
+std::string UnknownPixelFormat(std::string_view name);
+// "--mode %d and --format %s are different formats"
+std::string FormatsDisagree(long long mode, std::string_view name);
+// "The picture is %dx%d pixels; the most is 67108864 (64 Mi)"
+std::string PictureTooLarge(long long width, long long height, long long most);
+// "The format %s takes no palette"
+std::string TakesNoPalette(std::string_view name);
+// "%s is not a direct-colour format"
+std::string NotDirectColour(std::string_view name);
 
 } // namespace bitloom::msg
 

@@ -2,6 +2,7 @@
 #include "cli/PngFile.h"
 #include "support/SyntheticDump.h"
 #include "support/TempDir.h"
+#include "viewer/PixelCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,11 @@ TEST_F(CliTest, CommandLinesExitStatusesAndMessages)
         {"render dump.bin --width 8 --height 8", 2, "bitloom-cli: Missing -o OUT.png\n"},
         {"render --width 8 --height 8 -o o.png", 2, "bitloom-cli: Missing DUMP\n"},
         {"render dump.bin more.bin --width 8 --height 8 -o o.png", 2, "bitloom-cli: Unexpected argument more.bin\n"},
-        {"render dump.bin --width 0 --height 8 -o o.png", 2, "bitloom-cli: --width must lie between 1 and 4096\n"},
-        {"render dump.bin --width 8 --height 4097 -o o.png", 2, "bitloom-cli: --height must lie between 1 and 4096\n"},
+        {"render dump.bin --width 0 --height 8 -o o.png", 2, "bitloom-cli: --width must lie between 1 and 67108864\n"},
+        // As tall as a font of 512 glyphs and more: only the pixels are bounded.
+        {"render dump.bin --width 1 --height 8192 -o o.png", 0, ""},
+        {"render dump.bin --width 8192 --height 8193 -o o.png", 2,
+         "bitloom-cli: The picture is 8192x8193 pixels; the most is 67108864 (64 Mi)\n"},
         {"render dump.bin --width 8 --height 8 --mode 4 -o o.png", 2, "bitloom-cli: --mode must lie between 1 and 3\n"},
         {"render dump.bin --width eight --height 8 -o o.png", 2, "bitloom-cli: Invalid value 'eight' for --width\n"},
         {"render dump.bin --offset 12G --width 8 --height 8 -o o.png", 2,
@@ -103,7 +107,31 @@ TEST_F(CliTest, CommandLinesExitStatusesAndMessages)
         {"render dump.bin --from missing.txt -o o.png", 3, "bitloom-cli: missing.txt: File not found\n"},
         {"import dump.bin missing.png --width 8 --height 8", 3, "bitloom-cli: File not found\n"},
         {"import dump.bin notpng.png --width 8 --height 8", 3, "bitloom-cli: Not a readable PNG file\n"},
-        {"find dump.bin notpng.png", 2, "bitloom-cli: Missing --mode\n"},
+        // find takes mono, as the other commands do, when no format is named.
+        {"find dump.bin notpng.png", 3, "bitloom-cli: Not a readable PNG file\n"},
+        {"render dump.bin --width 8 --height 8 --format rgb556 -o o.png", 2,
+         "bitloom-cli: Unknown pixel format rgb556 ('bitloom-cli formats' lists them)\n"},
+        {"render dump.bin --width 8 --height 8 --mode 2 --format grey -o o.png", 2,
+         "bitloom-cli: --mode 2 and --format grey are different formats\n"},
+        {"render dump.bin --width 8 --height 8 --mode 3 --format GREY -o o.png", 0, ""},
+        {"find dump.bin notpng.png --mode 1 --format mono-lsb", 2,
+         "bitloom-cli: --mode 1 and --format mono-lsb are different formats\n"},
+        {"render dump.bin --width 8 --height 8 --format i4 --palette-offset 10 -o o.png", 2,
+         "bitloom-cli: Missing --palette-format\n"},
+        {"render dump.bin --width 8 --height 8 --format i4 --palette-format rgb565le -o o.png", 2,
+         "bitloom-cli: Missing --palette-offset\n"},
+        {"render dump.bin --width 8 --height 8 --format i4 --palette-offset 10 --palette-format i8 -o o.png", 2,
+         "bitloom-cli: i8 is not a direct-colour format\n"},
+        {"render dump.bin --width 8 --height 8 --format rgb565le --palette-offset 10 --palette-format rgb565le -o "
+         "o.png",
+         2, "bitloom-cli: The format rgb565le takes no palette\n"},
+        {"render dump.bin --width 8 --height 8 --palette-offset 10 --palette-format rgb565le -o o.png", 2,
+         "bitloom-cli: The format mono takes no palette\n"},
+        // 16 entries of 16 bits from 3F0 on: the last 2 bytes lie past the end.
+        {"render dump.bin --width 8 --height 8 --format i4 --palette-offset 3E2 --palette-format rgb565le -o o.png", 3,
+         "bitloom-cli: Read beyond end of file\n"},
+        {"render dump.bin --width 8 --height 8 --format i4 --palette-offset 3E0 --palette-format rgb565le -o o.png", 0,
+         ""},
         {"sheet dump.bin --width 8 --height 8 --count 2 --step diagonal -o s.png", 2,
          "bitloom-cli: Invalid value 'diagonal' for --step\n"},
         {"sheet dump.bin --width 8 --height 8 -o s.png", 2, "bitloom-cli: Missing --count\n"},
@@ -190,7 +218,12 @@ TEST_F(CliTest, ImportPacksAsPasteAndWritesOnlyInsideTheDump)
     for (const int mode : {1, 2, 3}) {
         WriteBytes(dir / "dump.bin", CountingBytes(DumpSize));
         const PictureLayout layout{mode, 7, 7, 4};
-        const std::vector<std::uint8_t> packed = PackPictureBytes(layout, png.Grid());
+        std::vector<std::uint8_t> packed = PackPictureBytes(layout, png.Grid());
+        // The bits after the last pixel keep what the dump holds.
+        const std::vector<std::uint8_t> written = WrittenBitsMask(*FormatOfColourMode(mode), {7, 4, 7});
+        for (std::size_t i = 0; i < packed.size(); ++i)
+            packed[i] = static_cast<std::uint8_t>((packed[i] & written[i]) |
+                                                  (static_cast<std::uint8_t>(0x100 + i) & ~written[i]));
         std::vector<std::uint8_t> expected = CountingBytes(DumpSize);
         std::copy(packed.begin(), packed.end(), expected.begin() + 0x100);
         std::int64_t changes = 0;

@@ -31,12 +31,13 @@ protected:
     std::vector<std::uint8_t> Dump() const { return ReadBytes(dir / "dump.bin"); }
 
     // The dump after a import of in.png: 7 x 4 black pixels in mode 1 are 28
-    // set bits from 0x100 on.
+    // set bits from 0x100 on; the last 4 bits of 0x103 are no pixel's and keep
+    // what they held.
     static std::vector<std::uint8_t> Imported()
     {
         auto bytes = CountingBytes(DumpSize);
         bytes[0x100] = bytes[0x101] = bytes[0x102] = 0xFF;
-        bytes[0x103] = 0xF0;
+        bytes[0x103] = 0xF3;
         return bytes;
     }
 
