@@ -7,7 +7,6 @@
 
 #include "catalogue/PictureDescription.h"
 #include "platform/FileReplace.h"
-#include "platform/IniFile.h"
 #include "viewer/PixelCodec.h"
 #include "viewer/PixelFormat.h"
 
@@ -177,30 +176,30 @@ struct Described {
     const char* hint;
     int width, pictureWidth, height;
     std::uint32_t offset;
-    int colorMode;
-    const char* format = nullptr; // a layout beyond the viewer's three colour modes
+    const char* format; // mono, four and grey are the viewer's colour modes 1, 2, 3
 };
 
 const Described SampleCatalogue[] = {
-    {"Логотипы/01 smiley.txt", "Улыбка", 64, 64, 48, 0x010000, 1},
-    {"Логотипы/02 arrow.txt", "Стрелка", 32, 32, 32, 0x012000, 1},
-    {"Логотипы/Узкие/arrow half.txt", "Стрелка, левая половина", 32, 16, 32, 0x012000, 1},
-    {"Цветные/flag.txt", "Флаг (4 цвета)", 48, 48, 40, 0x020000, 2},
-    {"Цветные/rings.txt", "Кольца (оттенки серого)", 64, 64, 64, 0x030000, 3},
-    {"Анимация/Вертушка/frame 1.txt", "Кадр 1", 16, 16, 16, 0x040000, 1},
-    {"Анимация/Вертушка/frame 2.txt", "Кадр 2", 16, 16, 16, 0x040020, 1},
-    {"Анимация/Вертушка/frame 3.txt", "Кадр 3", 16, 16, 16, 0x040040, 1},
-    {"Анимация/Вертушка/frame 4.txt", "Кадр 4", 16, 16, 16, 0x040060, 1},
-    {"Анимация/Вертушка/frames 1-4.txt", "Все четыре кадра", 16, 16, 64, 0x040000, 1},
+    {"Логотипы/01 smiley.txt", "Улыбка", 64, 64, 48, 0x010000, "mono"},
+    {"Логотипы/02 arrow.txt", "Стрелка", 32, 32, 32, 0x012000, "mono"},
+    {"Логотипы/Узкие/arrow half.txt", "Стрелка, левая половина", 32, 16, 32, 0x012000, "mono"},
+    {"Цветные/flag.txt", "Флаг (4 цвета)", 48, 48, 40, 0x020000, "four"},
+    {"Цветные/rings.txt", "Кольца (оттенки серого)", 64, 64, 64, 0x030000, "grey"},
+    {"Анимация/Вертушка/frame 1.txt", "Кадр 1", 16, 16, 16, 0x040000, "mono"},
+    {"Анимация/Вертушка/frame 2.txt", "Кадр 2", 16, 16, 16, 0x040020, "mono"},
+    {"Анимация/Вертушка/frame 3.txt", "Кадр 3", 16, 16, 16, 0x040040, "mono"},
+    {"Анимация/Вертушка/frame 4.txt", "Кадр 4", 16, 16, 16, 0x040060, "mono"},
+    {"Анимация/Вертушка/frames 1-4.txt", "Все четыре кадра", 16, 16, 64, 0x040000, "mono"},
     // The main window draws only the background for these (Bppc=0); bitloom-cli
     // draws them in the layout their Format key names.
-    {"Другие форматы/sunset.txt", "Закат (RGB565)", 32, 32, 24, 0x044000, 0, "rgb565le"},
-    {"Другие форматы/hello.txt", "HELLO WORLD (страницы ЖКИ)", 30, 30, 16, 0x045000, 0, "mono-pages"},
-    {"Другие форматы/house.txt", "Домик (X11, младший бит первым)", 24, 24, 24, 0x046000, 0, "mono-lsb"},
+    {"Другие форматы/sunset.txt", "Закат (RGB565)", 32, 32, 24, 0x044000, "rgb565le"},
+    {"Другие форматы/hello.txt", "HELLO WORLD (страницы ЖКИ)", 30, 30, 16, 0x045000, "mono-pages"},
+    {"Другие форматы/house.txt", "Домик (X11, младший бит первым)", 24, 24, 24, 0x046000, "mono-lsb"},
 };
 
 // The descriptions, written as the program's own editor writes them:
-// Windows-1251, CR LF, the six keys in their order.
+// Windows-1251, CR LF, the six keys in their order; a picture in another
+// layout with Bppc=0 and its Format key after them.
 void WriteSampleCatalogue(const std::filesystem::path& folder)
 {
     const std::filesystem::path menu = folder / "menu";
@@ -210,11 +209,11 @@ void WriteSampleCatalogue(const std::filesystem::path& folder)
         std::filesystem::remove(file);
         char offset[16];
         std::snprintf(offset, sizeof offset, "0x%06X", picture.offset);
-        bitloom::WriteDescription(file,
-                                  {picture.hint, std::to_string(picture.width), std::to_string(picture.pictureWidth),
-                                   std::to_string(picture.height), offset, std::to_string(picture.colorMode)});
-        if (picture.format != nullptr)
-            bitloom::WriteIniString(file, bitloom::DescriptionSection, "Format", picture.format);
+        bitloom::WriteDescriptionWithFormat(file,
+                                            {picture.hint, std::to_string(picture.width),
+                                             std::to_string(picture.pictureWidth), std::to_string(picture.height),
+                                             offset, ""},
+                                            bitloom::FindPixelFormat(picture.format).value());
     }
 }
 
