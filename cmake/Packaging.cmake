@@ -12,7 +12,20 @@ if(TARGET bitloom_ui)
   target_compile_definitions(bitloom_ui PRIVATE BITLOOM_APP_ID="${BITLOOM_APP_ID}")
 endif()
 
+# The texts that state the version (the manual pages, the changelog, the
+# metainfo, the note beside the Windows program) name it @PROJECT_VERSION@ and
+# are installed as configured here, so that the version lives in project() alone.
+# A new release adds its entry above the newest one of the changelog and the
+# metainfo, taking the name over; the entry below gets its number written out.
+function(bitloom_versioned_text text out)
+  get_filename_component(name ${text} NAME)
+  set(configured ${PROJECT_BINARY_DIR}/versioned/${name})
+  configure_file(${PROJECT_SOURCE_DIR}/${text} ${configured} @ONLY)
+  set(${out} ${configured} PARENT_SCOPE)
+endfunction()
+
 set(CPACK_PACKAGE_VENDOR "The Bitloom makers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Bitloom makers <makers@bitloom.test>")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://bitloom.test/)
 
@@ -29,7 +42,8 @@ if(WIN32)
   if(TARGET bitloom-cli)
     install(TARGETS bitloom-cli RUNTIME DESTINATION .)
   endif()
-  install(FILES packaging/bitloom-cli.txt DESTINATION .)
+  bitloom_versioned_text(packaging/bitloom-cli.txt note)
+  install(FILES ${note} DESTINATION .)
   if(TARGET bitloom)
     install(TARGETS bitloom RUNTIME DESTINATION .)
     # Notepad shows Russian text only from UTF-8 with a byte-order mark (the
@@ -79,11 +93,12 @@ set(BITLOOM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/bitloom)
 set(compressed)
 foreach(text docs/bitloom.1 docs/bitloom-cli.1 packaging/changelog)
   get_filename_component(name ${text} NAME)
+  bitloom_versioned_text(${text} configured)
   set(gz ${PROJECT_BINARY_DIR}/compressed/${name}.gz)
   add_custom_command(OUTPUT ${gz}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${text} ${PROJECT_BINARY_DIR}/compressed/${name}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${configured} ${PROJECT_BINARY_DIR}/compressed/${name}
                      COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/compressed/${name}
-                     DEPENDS ${PROJECT_SOURCE_DIR}/${text}
+                     DEPENDS ${configured}
                      VERBATIM)
   list(APPEND compressed ${gz})
 endforeach()

@@ -21,7 +21,7 @@ StartRequest ReadCommandLine(const QStringList& arguments)
     if (parser.isSet(help))
         return {std::nullopt, 0, parser.helpText()};
     if (parser.isSet(version))
-        return {std::nullopt, 0, QStringLiteral("bitloom 4.02\n")};
+        return {std::nullopt, 0, QStringLiteral("bitloom " BITLOOM_VERSION "\n")};
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return {std::nullopt, 2, QStringLiteral("Only one file can be opened.\n") + parser.helpText()};

@@ -39,7 +39,7 @@ void Program::PrepareApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Bitloom"));
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationVersion(QStringLiteral("4.02"));
+    QApplication::setApplicationVersion(QStringLiteral(BITLOOM_VERSION));
     // Ties the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(BITLOOM_APP_ID));
     QApplication::setWindowIcon(ProgramIcon());

@@ -27,6 +27,7 @@ TForm4::TForm4(UrlLauncher& launcher, std::unique_ptr<BrowserProgram> ownBrowser
     ui->setupUi(this);
     bitloom::UseFormFont(*this);
     setFixedSize(371, 361);
+    ui->Label1->setText(QStringLiteral("Bitloom v" BITLOOM_VERSION));
     ui->Image1->setPixmap(ProgramIcon().pixmap(32, 32));
     ShowInfoText(*ui->RichEdit1, QStringLiteral(":/info/thanks.txt"));
 

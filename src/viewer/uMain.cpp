@@ -31,7 +31,7 @@ using namespace bitloom;
 namespace {
 
 const QString FileFilter = QStringLiteral("Binary full flash (*.bin);;Binary I-file (*.bif)");
-const QString NoFileTitle = QStringLiteral("Bitloom v4.02 - [no file]");
+const QString NoFileTitle = QStringLiteral("Bitloom v" BITLOOM_VERSION " - [no file]");
 
 // On X11 a context menu opens on the right button's press. When that press
 // follows the previous one within the double-click time, Qt sends its
@@ -202,7 +202,7 @@ void TForm1::UpdateTitle()
 {
     char size[24];
     std::snprintf(size, sizeof size, "%06llX", static_cast<unsigned long long>(state_.FlashSize));
-    setWindowTitle(QStringLiteral("Bitloom v4.02 - [%1  size=%2h]")
+    setWindowTitle(QStringLiteral("Bitloom v" BITLOOM_VERSION " - [%1  size=%2h]")
                        .arg(QFileInfo(ToQString(state_.FlashPath)).fileName(), QString::fromLatin1(size)));
 }
 

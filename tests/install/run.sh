@@ -4,10 +4,11 @@
 # the MIME type, with the freedesktop validators; the manual pages and the
 # package's documents; that the form font resolves to the family asked for
 # with only the fonts the package depends on; and, in a hardened build, the
-# marks Debian's hardening flags leave in the programs. Exits 77 (skipped) with
-# a message where a tool or a font package is not installed.
+# marks Debian's hardening flags leave in the programs; and that every place
+# that states the version states the project's. Exits 77 (skipped) with a
+# message where a tool or a font package is not installed.
 set -euo pipefail
-cmake=$1 build=$2 id=$3 with_cli=$4 form_font_check=$5 font_packages=$6 hardened=$7
+cmake=$1 build=$2 id=$3 with_cli=$4 form_font_check=$5 font_packages=$6 hardened=$7 version=$8
 
 for tool in desktop-file-validate appstreamcli update-mime-database identify fc-match dpkg-query readelf; do
   if ! command -v "$tool" >/dev/null; then
@@ -38,8 +39,8 @@ for page in bitloom bitloom-cli; do
   gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "share/man/man1/$page.1.gz is not gzip"
 done
 has share/doc/bitloom/changelog.gz
-zcat "$prefix/share/doc/bitloom/changelog.gz" | head -n 1 | grep -q '^bitloom (4\.02) ' ||
-  fail "the changelog does not begin with this version"
+top=$(zcat "$prefix/share/doc/bitloom/changelog.gz" | head -n 1)
+[[ "$top" == "bitloom ($version) "* ]] || fail "the changelog does not begin with $version: $top"
 has share/doc/bitloom/copyright
 head -n 1 "$prefix/share/doc/bitloom/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
@@ -78,9 +79,25 @@ type=$(awk -F: '$3 == "*.bif" { print $2 }' "$prefix/share/mime/globs2")
 grep -q "^MimeType=.*$type;" "$prefix/$desktop" || fail "the menu entry does not open $type"
 grep -q '^MimeType=.*application/octet-stream;' "$prefix/$desktop" || fail ".bin dumps are not offered"
 
-# The installed program runs.
-version=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/bitloom" --version)
-[ "$version" = "bitloom 4.02" ] || fail "bin/bitloom --version said: $version"
+# The installed programs run, and every text that states the version states
+# the project's; nothing is left unconfigured.
+said=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/bitloom" --version)
+[ "$said" = "bitloom $version" ] || fail "bin/bitloom --version said: $said"
+if [ "$with_cli" = 1 ]; then
+  said=$("$prefix/bin/bitloom-cli" --version)
+  [ "$said" = "bitloom-cli $version" ] || fail "bin/bitloom-cli --version said: $said"
+fi
+for page in bitloom bitloom-cli; do
+  th=$(zcat "$prefix/share/man/man1/$page.1.gz" | head -n 1)
+  [[ "$th" == *" \"Bitloom $version\" "* ]] || fail "$page.1 is headed: $th"
+done
+newest=$(grep -o -m 1 '<release version="[^"]*"' "$prefix/$metainfo")
+[ "$newest" = "<release version=\"$version\"" ] || fail "the metainfo's newest release is: $newest"
+left=$({
+  grep -rlIE '@[A-Z_]+@' "$prefix"
+  find "$prefix" -name '*.gz' -exec sh -c 'zcat "$1" | grep -qE "@[A-Z_]+@" && echo "$1"' _ {} \;
+} || true)
+[ -z "$left" ] || fail "not configured: $left"
 
 # The form font on a minimal system: only the fonts of the packages the package
 # depends on, and DejaVu in any case: fontconfig brings it to a minimal Debian,
