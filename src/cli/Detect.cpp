@@ -20,7 +20,8 @@ constexpr std::int64_t ProgressFrom = 8 << 20;
 
 int Detect(std::span<const std::string> words)
 {
-    const Arguments arguments(words, {"--from-offset", "--to-offset", "--top"}, {});
+    const Arguments arguments(words, {"--from-offset", "--to-offset", "--top"}, {"--json"});
+    const bool json = arguments.Has("--json");
     const std::string dump = arguments.Expect({"DUMP"})[0];
     const auto top = static_cast<std::size_t>(arguments.Number("--top", 1, 1000000, 50));
     const FlashFile file = OpenDump(dump);
@@ -43,9 +44,18 @@ int Detect(std::span<const std::string> words)
     std::string lines;
     for (const DetectedPicture& picture : found) {
         char score[32];
-        std::snprintf(score, sizeof score, " %.3f\n", picture.score);
-        lines +=
-            FormatFileOffset(picture.offset) + " " + Decimal(picture.width) + " " + Decimal(picture.colorMode) + score;
+        std::snprintf(score, sizeof score, "%.3f", picture.score);
+        if (json) {
+            lines += "{\"offset\":" + std::to_string(picture.offset) + ",\"offset_hex\":\"" +
+                     FormatFileOffset(picture.offset) + "\",\"width\":" + Decimal(picture.width) +
+                     ",\"height\":" + Decimal(picture.height) + ",\"format\":\"" + picture.format +
+                     "\",\"count\":" + Decimal(picture.count) + ",\"score\":" + score + "}\n";
+        } else {
+            // The first four columns keep their places, so that readers of the
+            // older lines still find the score fourth.
+            lines += FormatFileOffset(picture.offset) + " " + Decimal(picture.width) + " " + picture.format + " " +
+                     score + " " + Decimal(picture.height) + " " + Decimal(picture.count) + "\n";
+        }
     }
     PrintOut(lines);
     return found.empty() ? ExitStatus::NothingFound : ExitStatus::Done;

@@ -3,32 +3,39 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace bitloom {
 
-// A place in a dump that looks like a picture.
+// A place in a dump that looks like a picture, or like a table of glyphs.
 struct DetectedPicture {
-    std::int64_t offset = 0;    // the byte its first row starts in
-    std::int32_t width = 0;     // pixels a row
-    std::int32_t colorMode = 1; // 1, 2 or 3, as the viewer's colour modes
-    std::int32_t height = 0;    // the rows that follow one another alike
-    double score = 0;           // 0 to 1: how much it looks like a picture
+    std::int64_t offset = 0; // the byte its first row starts in
+    std::int32_t width = 0;  // pixels a row (of one glyph)
+    std::string format;      // a name of the pixel format table, with its -padN suffix
+    std::int32_t height = 0; // rows in all: a glyph's height times count
+    std::int32_t count = 1;  // glyphs of one size back to back; 1 for a single picture
+    std::int64_t bytes = 0;  // from offset to the end of its last row
+    double score = 0;        // 0 to 1: how much it looks like a picture
 
-    std::int64_t Bytes() const;
+    std::int64_t Bytes() const { return bytes; }
 };
 
 // Pictures in bytes whose first byte lies at offset base, best first, each once.
 //
-// A picture's rows are alike one after the other at its true width; machine
-// code, compressed data, text and tables are not, or only in the way their
-// columns always are, and runs of 00 or FF are alike at every width. So the
-// bytes are first screened for stretches whose neighbouring bits mostly agree
-// (in one or two bit planes) and that are not one repeated value; each stretch
-// is tried at every row length, the length at which rows agree best above
-// their neighbouring lengths is taken, and the rows that agree at it make the
-// picture. Its score is how much more its rows agree than their columns alone
-// would make them.
+// A picture's rows are alike one after the other at its true row length, and
+// alike beyond what its columns alone explain: a stroke or an edge carries on
+// into the next row. Machine code, compressed data and text have no such
+// length; tables of 16- and 32-bit numbers and text in UTF-16 do, but their
+// rows agree only because each column keeps nearly one value, and runs of one
+// value or of a repeated pattern agree at every length and vary in no row. So
+// stretches whose bits form runs (at a pixel's distance of 1, 2, 4, 8 or 16
+// bits) are tried at every row length up to 1,024 bits, in both bit orders;
+// the length whose rows agree best above its neighbouring lengths is taken;
+// its score is how much more the rows agree than their columns' own densities
+// make them, weighed by how many rows change at all. Neighbouring results of
+// one row length are one picture; a table of glyphs is told by its rows
+// falling blank at a regular count.
 std::vector<DetectedPicture> DetectPictures(std::span<const std::uint8_t> bytes, std::int64_t base);
 
 // The bytes [from, to) of a file read through read in blocks; progress is told

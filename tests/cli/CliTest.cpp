@@ -2,6 +2,7 @@
 #include "cli/PngFile.h"
 #include "support/SyntheticDump.h"
 #include "support/TempDir.h"
+#include "viewer/PixelFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST_F(CliTest, CommandLinesExitStatusesAndMessages)
         }
     }
     EXPECT_EQ(RunCli(dir, "--version").out, "bitloom-cli 4.02\n");
-    EXPECT_NE(RunCli(dir, "detect --help").out.find("OFFSET WIDTH MODE SCORE"), std::string::npos);
+    EXPECT_NE(RunCli(dir, "detect --help").out.find("OFFSET WIDTH FORMAT SCORE HEIGHT COUNT"), std::string::npos);
 }
 
 TEST_F(CliTest, RenderDrawsEveryPixelAsThePreviewWould)
@@ -292,19 +293,46 @@ TEST_F(CliTest, DetectListsPlacesBestFirstInItsFormat)
     const CliResult r = RunCli(dir, "detect synthetic.bin --top 8");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
-    const std::regex format("([0-9A-F]{6,}) ([0-9]+) ([123]) ([01]\\.[0-9]{3})");
+    const std::regex format("([0-9A-F]{6,}) ([0-9]+) ([a-z0-9-]+) ([01]\\.[0-9]{3}) ([0-9]+) ([0-9]+)");
+    std::vector<std::vector<std::string>> plain; // each line's columns, from 1 on
+
     std::string line;
     int count = 0;
     double previous = 2;
     while (std::getline(lines, line)) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, format)) << line;
+        EXPECT_TRUE(bitloom::FindPixelFormat(m[3].str()).has_value()) << line;
         const double score = std::stod(m[4]);
         EXPECT_LE(score, previous);
         previous = score;
+        plain.push_back({m[0].str(), m[1].str(), m[2].str(), m[3].str(), m[4].str(), m[5].str(), m[6].str()});
         ++count;
     }
     EXPECT_EQ(count, 8);
+
+    // The same places as JSON, one object a line, the offset twice.
+    const CliResult json = RunCli(dir, "detect synthetic.bin --top 8 --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::istringstream objects(json.out);
+    const std::regex object("\\{\"offset\":([0-9]+),\"offset_hex\":\"([0-9A-F]+)\",\"width\":([0-9]+),"
+                            "\"height\":([0-9]+),\"format\":\"([a-z0-9-]+)\",\"count\":([0-9]+),"
+                            "\"score\":([01]\\.[0-9]{3})\\}");
+    std::size_t k = 0;
+    while (std::getline(objects, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, object)) << line;
+        ASSERT_LT(k, plain.size());
+        EXPECT_EQ(std::stoll(m[1].str()), std::stoll(plain[k][1], nullptr, 16)) << line;
+        EXPECT_EQ(m[2].str(), plain[k][1]);
+        EXPECT_EQ(m[3].str(), plain[k][2]);
+        EXPECT_EQ(m[4].str(), plain[k][5]);
+        EXPECT_EQ(m[5].str(), plain[k][3]);
+        EXPECT_EQ(m[6].str(), plain[k][6]);
+        EXPECT_EQ(m[7].str(), plain[k][4]);
+        ++k;
+    }
+    EXPECT_EQ(k, plain.size());
 
     // A range without the pictures, and a file of nothing but fill.
     WriteBytes(dir / "fill.bin", std::vector<std::uint8_t>(100000, 0xFF));
