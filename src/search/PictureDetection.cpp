@@ -23,12 +23,14 @@ constexpr int MinSmoothWords = 5;        // 40 bytes of evidence at least
 constexpr std::int64_t PadWords = 32;    // a picture's plain first rows may lie before its stretch
 constexpr std::int64_t PieceBits = std::int64_t{32} * 1024 * 8;
 constexpr std::int64_t PieceOverlapBits = std::int64_t{4} * 1024 * 8;
+constexpr std::int64_t MergeRows = 4;                       // pieces of one picture lie this many rows apart, at most
 constexpr std::int64_t MergeGapBits = std::int64_t{64} * 8; // pieces of one picture lie this near, at least
 constexpr std::int64_t GrowBits = std::int64_t{16} * 1024 * 8;
 constexpr std::int64_t MinStretchBits = std::int64_t{24} * 8;
-constexpr int Samples = 64;         // 64-bit words compared at each trial row length
-constexpr double ClearMargin = 0.4; // of the disagreement chance leaves, a picture avoids this much
-constexpr double RowMargin = 0.25;  // and its rows, which curves and edges cross, this much
+constexpr int Samples = 64;          // 64-bit words compared at each trial row length
+constexpr double ClearMargin = 0.4;  // of the disagreement chance leaves, a picture avoids this much
+constexpr double RowMargin = 0.25;   // and its rows, which curves and edges cross, this much
+constexpr double ForeignCost = -2.0; // a rough byte unlike the row below counts against rows going on
 constexpr double MinScore = 0.15;
 constexpr double AlongShapes = 0.3; // correlation of neighbouring pixels in a row, at least
 constexpr double BusyRows = 0.3;    // of the rows of a picture, at least this many differ from the row above
@@ -388,7 +390,7 @@ private:
             const double chance = 8.0 * ChanceAgreement(p);
             // Code, noise and text are never inside a picture, whatever their rows do.
             const double gain =
-                Foreign(bits, (k * 8) / 64 * 64, stride) ? -8.0 : agree - chance - RowMargin * (8.0 - chance);
+                Foreign(bits, (k * 8) / 64 * 64, stride) ? ForeignCost : agree - chance - RowMargin * (8.0 - chance);
             if (runSum < 0) {
                 // Rows begin inside the stretch; past it they only go on.
                 if (k * 8 >= startsBefore)
@@ -460,7 +462,8 @@ private:
     // columns' densities alone make them agree: tables, text in UTF-16 and
     // repeated patterns have columns that keep one value, so that their rows
     // agree without any shape; and how many rows change at all.
-    double ScoreOf(const BitStream& bits, std::int64_t start, std::int64_t end, std::int64_t stride) const
+    double ScoreOf(const BitStream& bits, std::int64_t start, std::int64_t end, std::int64_t stride,
+                   int pixelBits) const
     {
         const std::int64_t rows = (end - start) / stride;
         if (rows < 2)
@@ -468,16 +471,20 @@ private:
         const std::int64_t n = rows * stride;
         std::vector<std::int32_t> columnOnes(static_cast<std::size_t>(stride), 0);
         std::int64_t busy = 0;
+        std::int64_t inked = 0;
         for (std::int64_t r = 0; r < rows; ++r) {
             const std::int64_t row = start + r * stride;
+            if (r + 1 < rows && bits.Ones(row, row + stride) != 0) {
+                ++inked;
+                if (bits.Agreements(row, row + stride, stride) != stride)
+                    ++busy;
+            }
             for (std::int64_t j = 0; j < stride; j += 64) {
                 const int count = static_cast<int>(std::min<std::int64_t>(64, stride - j));
                 std::uint64_t word = bits.At(row + j);
                 for (int b = 0; b < count; ++b, word <<= 1)
                     columnOnes[static_cast<std::size_t>(j + b)] += static_cast<std::int32_t>(word >> 63);
             }
-            if (r + 1 < rows && bits.Agreements(row, row + stride, stride) != stride)
-                ++busy;
         }
         const double agreement =
             static_cast<double>(bits.Agreements(start, start + n - stride, stride)) / static_cast<double>(n - stride);
@@ -490,7 +497,12 @@ private:
         if (1 - columnChance < 0.02)
             return 0;
         const double beyondColumns = Correlation(agreement, columnChance);
-        const double busyShare = static_cast<double>(busy) / static_cast<double>(rows - 1);
+        // Ink in fewer than four pixels' columns is a number's low bits.
+        const auto inkedColumns =
+            std::count_if(columnOnes.begin(), columnOnes.end(), [](std::int32_t o) { return o > 0; });
+        if (inkedColumns < 4 * pixelBits)
+            return 0;
+        const double busyShare = inked > 0 ? static_cast<double>(busy) / static_cast<double>(inked) : 0.0;
         const double size = std::min(1.0, static_cast<double>(rows) / 8.0);
         return std::clamp(beyondColumns, 0.0, 1.0) * size * std::min(1.0, busyShare / BusyRows);
     }
@@ -498,7 +510,7 @@ private:
     void Report(Candidate c)
     {
         const BitStream& bits = BitsOf(c.mirrored);
-        c.score = ScoreOf(bits, c.start, c.end, c.stride);
+        c.score = ScoreOf(bits, c.start, c.end, c.stride, c.pixelBits);
         // A picture's ink forms shapes along its rows as well as down them;
         // scattered bits, and numbers whose low bits change alone, do not.
         const std::int64_t step = c.pages ? 1 : c.pixelBits;
@@ -518,20 +530,22 @@ private:
         std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.start < b.start; });
         std::vector<Candidate> merged;
         for (const Candidate& c : all) {
-            if (!merged.empty()) {
-                Candidate& last = merged.back();
-                const std::int64_t gap = std::max(2 * c.stride, MergeGapBits);
-                if (last.stride == c.stride && last.mirrored == c.mirrored && last.pages == c.pages &&
-                    c.start <= last.end + gap) {
-                    last.end = std::max(last.end, c.start + (c.end - c.start) / c.stride * c.stride);
-                    last.end = last.start + (last.end - last.start) / last.stride * last.stride;
-                    last.score = std::max(last.score, c.score);
+            // Pieces of other lengths found in between (a glyph read at
+            // another length) do not part the pieces of one table.
+            bool joined = false;
+            for (auto k = merged.rbegin(); k != merged.rend(); ++k) {
+                const std::int64_t gap = std::max(MergeRows * c.stride, MergeGapBits);
+                if (k->end + gap < c.start)
                     continue;
+                if (k->stride == c.stride && k->mirrored == c.mirrored && k->pages == c.pages) {
+                    k->end = std::max(k->end, k->start + (c.end - k->start) / k->stride * k->stride);
+                    k->score = std::max(k->score, c.score);
+                    joined = true;
+                    break;
                 }
-                if (c.start < last.end && c.score <= last.score)
-                    continue;
             }
-            merged.push_back(c);
+            if (!joined)
+                merged.push_back(c);
         }
         return merged;
     }
