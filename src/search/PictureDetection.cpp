@@ -23,6 +23,7 @@ constexpr int MinSmoothWords = 5;        // 40 bytes of evidence at least
 constexpr std::int64_t PadWords = 32;    // a picture's plain first rows may lie before its stretch
 constexpr std::int64_t PieceBits = std::int64_t{32} * 1024 * 8;
 constexpr std::int64_t PieceOverlapBits = std::int64_t{4} * 1024 * 8;
+constexpr std::size_t MergeLookBack = 64;                   // pieces found in between one table's pieces, at most
 constexpr std::int64_t MergeRows = 4;                       // pieces of one picture lie this many rows apart, at most
 constexpr std::int64_t MergeGapBits = std::int64_t{64} * 8; // pieces of one picture lie this near, at least
 constexpr std::int64_t GrowBits = std::int64_t{16} * 1024 * 8;
@@ -500,7 +501,7 @@ private:
         // Ink in fewer than four pixels' columns is a number's low bits.
         const auto inkedColumns =
             std::count_if(columnOnes.begin(), columnOnes.end(), [](std::int32_t o) { return o > 0; });
-        if (inkedColumns < 4 * pixelBits)
+        if (inkedColumns < std::int64_t{4} * pixelBits)
             return 0;
         const double busyShare = inked > 0 ? static_cast<double>(busy) / static_cast<double>(inked) : 0.0;
         const double size = std::min(1.0, static_cast<double>(rows) / 8.0);
@@ -533,13 +534,15 @@ private:
             // Pieces of other lengths found in between (a glyph read at
             // another length) do not part the pieces of one table.
             bool joined = false;
-            for (auto k = merged.rbegin(); k != merged.rend(); ++k) {
+            const std::size_t nearest = merged.size() > MergeLookBack ? merged.size() - MergeLookBack : 0;
+            for (std::size_t n = nearest; n < merged.size(); ++n) {
+                Candidate& k = merged[n];
                 const std::int64_t gap = std::max(MergeRows * c.stride, MergeGapBits);
-                if (k->end + gap < c.start)
+                if (k.end + gap < c.start)
                     continue;
-                if (k->stride == c.stride && k->mirrored == c.mirrored && k->pages == c.pages) {
-                    k->end = std::max(k->end, k->start + (c.end - k->start) / k->stride * k->stride);
-                    k->score = std::max(k->score, c.score);
+                if (k.stride == c.stride && k.mirrored == c.mirrored && k.pages == c.pages) {
+                    k.end = std::max(k.end, k.start + (c.end - k.start) / k.stride * k.stride);
+                    k.score = std::max(k.score, c.score);
                     joined = true;
                     break;
                 }
