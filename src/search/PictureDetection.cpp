@@ -33,6 +33,8 @@ constexpr double ClearMargin = 0.4;  // of the disagreement chance leaves, a pic
 constexpr double RowMargin = 0.25;   // and its rows, which curves and edges cross, this much
 constexpr double ForeignCost = -2.0; // a rough byte unlike the row below counts against rows going on
 constexpr double MinScore = 0.15;
+constexpr double StripeShare = 0.9; // a column inked in this share of the rows is a stripe
+constexpr double SharpRows = 0.05;  // rows agree this much better than a pixel off, at least
 constexpr double AlongShapes = 0.3; // correlation of neighbouring pixels in a row, at least
 constexpr double BusyRows = 0.3;    // of the rows of a picture, at least this many differ from the row above
 constexpr std::size_t BlockBytes = 8u << 20;
@@ -504,8 +506,15 @@ private:
         if (inkedColumns < std::int64_t{4} * pixelBits)
             return 0;
         const double busyShare = inked > 0 ? static_cast<double>(busy) / static_cast<double>(inked) : 0.0;
+        // Columns inked in nearly every row are the fixed bits of numbers or
+        // instructions of one kind, one after another: stripes, not shapes.
+        const auto stripes = std::count_if(columnOnes.begin(), columnOnes.end(), [&](std::int32_t o) {
+            return static_cast<double>(o) >= StripeShare * static_cast<double>(rows);
+        });
+        const double plainShare = 1 - static_cast<double>(stripes) / static_cast<double>(inkedColumns);
         const double size = std::min(1.0, static_cast<double>(rows) / 8.0);
-        return std::clamp(beyondColumns, 0.0, 1.0) * size * std::min(1.0, busyShare / BusyRows);
+        return std::clamp(beyondColumns, 0.0, 1.0) * size * std::min(1.0, busyShare / BusyRows) * plainShare *
+               plainShare;
     }
 
     void Report(Candidate c)
@@ -520,6 +529,18 @@ private:
                                              static_cast<double>(c.end - c.start - step),
                                          ChanceAgreement(p));
         c.score *= std::clamp(along / AlongShapes, 0.0, 1.0);
+        // Rows a pixel longer or shorter are a diagonal step apart in a
+        // picture and agree less; long runs of one value agree at any length.
+        if (!c.pages) {
+            auto rowCorrelation = [&](std::int64_t stride) {
+                return Correlation(static_cast<double>(bits.Agreements(c.start, c.end - stride, stride)) /
+                                       static_cast<double>(c.end - c.start - stride),
+                                   ChanceAgreement(p));
+            };
+            const double sharp = rowCorrelation(c.stride) - std::max(rowCorrelation(c.stride - c.pixelBits),
+                                                                     rowCorrelation(c.stride + c.pixelBits));
+            c.score *= std::clamp(sharp / SharpRows, 0.0, 1.0);
+        }
         if (c.score >= MinScore)
             found_.push_back(c);
     }
