@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::int64_t MinStride = 4;    // bits a row, at least: a font four pixels wide
 constexpr std::int64_t MaxStride = 1024; // and at most: 64 pixels of 16 bits
+constexpr std::int64_t MaxRowsApart = 8; // rows this many apart may agree best of all
 constexpr std::int64_t MinRows = 4;      // fewer rows are no evidence of anything
 constexpr double SmoothShare = 0.5;      // of the neighbouring bit pairs that differ by chance
 constexpr int MaxRoughWords = 1;         // a stretch goes on across one rough word, not two
@@ -246,30 +247,33 @@ private:
             Piece(end, to, std::max(end, coreFrom), std::min(to, coreTo));
     }
 
-    // Row agreement as a correlation, from samples spread over [from, to).
-    static double SampledCorrelation(const BitStream& bits, std::int64_t from, std::int64_t to, std::int64_t stride,
-                                     double chance)
-    {
-        const std::int64_t last = to - stride - 64;
-        if (last < from)
-            return 0;
-        const std::int64_t span = last - from;
-        const std::int64_t count = std::min<std::int64_t>(Samples, span / 64 + 1);
-        std::int64_t same = 0;
-        for (std::int64_t k = 0; k < count; ++k) {
-            const std::int64_t i = from + (count > 1 ? span * k / (count - 1) : 0);
-            same += 64 - Ones(bits.At(i) ^ bits.At(i + stride));
-        }
-        return Correlation(static_cast<double>(same) / static_cast<double>(count * 64), chance);
-    }
-
-    // Row agreement as a correlation at every row length up to longest.
+    // Row agreement as a correlation at every row length up to longest,
+    // from samples spread over [from, to): the same words at every length.
     static std::vector<double> Correlations(const BitStream& bits, std::int64_t from, std::int64_t to,
                                             std::int64_t longest, double chance)
     {
+        const std::int64_t span = std::max<std::int64_t>(0, to - from - 65);
+        const std::int64_t count = std::min<std::int64_t>(Samples, span / 64 + 1);
+        std::array<std::int64_t, Samples> at{};
+        std::array<std::uint64_t, Samples> word{};
+        for (std::int64_t k = 0; k < count; ++k) {
+            at[static_cast<std::size_t>(k)] = from + (count > 1 ? span * k / (count - 1) : 0);
+            word[static_cast<std::size_t>(k)] = bits.At(at[static_cast<std::size_t>(k)]);
+        }
         std::vector<double> rho(static_cast<std::size_t>(longest + 1), 0.0);
-        for (std::int64_t s = 1; s <= longest; ++s)
-            rho[static_cast<std::size_t>(s)] = SampledCorrelation(bits, from, to, s, chance);
+        // At each length, the samples whose words a row later lie inside.
+        auto inside = static_cast<std::size_t>(count);
+        for (std::int64_t s = 1; s <= longest; ++s) {
+            while (inside > 0 && at[inside - 1] + s + 64 > to)
+                --inside;
+            if (inside == 0)
+                break;
+            std::int64_t same = 0;
+            for (std::size_t k = 0; k < inside; ++k)
+                same += 64 - Ones(word[k] ^ bits.At(at[k] + s));
+            rho[static_cast<std::size_t>(s)] =
+                Correlation(static_cast<double>(same) / static_cast<double>(inside * 64), chance);
+        }
         return rho;
     }
 
@@ -311,10 +315,10 @@ private:
         }
         if (best == 0)
             return {0, 0.0};
-        for (std::int64_t k = 4; k >= 2; --k) {
+        for (std::int64_t k = MaxRowsApart; k >= 2; --k) {
             const std::int64_t part = best / k;
             if (best % k == 0 && part % unit == 0 && part >= std::max(MinStride, 4 * unit) && at(part) >= 0.1 &&
-                quality(part) >= 0.85 * bestQuality)
+                quality(part) >= 0.75 * bestQuality)
                 return {part, bestQuality};
         }
         return {best, bestQuality};
