@@ -13,6 +13,7 @@ int Import(std::span<const std::string> words);
 int Find(std::span<const std::string> words);
 int Sheet(std::span<const std::string> words);
 int Detect(std::span<const std::string> words);
+int Width(std::span<const std::string> words);
 
 // Writes a line to standard error as "bitloom-cli: text".
 void Complain(const std::string& text);

@@ -51,6 +51,10 @@ const Command Commands[] = {
      "Lists the places that look like pictures, best first:\n"
      "OFFSET WIDTH FORMAT SCORE HEIGHT COUNT (hexadecimal, pixels, a format name,\n"
      "0 to 1, rows in all, glyphs of a table or 1); --json: one object a line.\n"},
+    {"width", bitloom::cli::Width,
+     "Usage: bitloom-cli width DUMP --offset HEX [--format F] [--json]\n"
+     "Suggests the row widths of a picture that starts at the offset, best first:\n"
+     "WIDTH FORMAT CONFIDENCE [HALF-OR-DOUBLE...] (judged on 4,096 bytes).\n"},
 };
 
 constexpr const char* GeometryHelp =

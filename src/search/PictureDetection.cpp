@@ -1,6 +1,7 @@
 #include "search/PictureDetection.h"
 
 #include "search/BitStream.h"
+#include "viewer/PixelFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -161,6 +162,15 @@ public:
         return Describe(Merged(std::move(found_)));
     }
 
+    // Row agreement as a correlation at every row length up to longest,
+    // from samples spread over [from, to): the same words at every length.
+    static std::vector<double> Correlations(const BitStream& bits, std::int64_t from, std::int64_t to,
+                                            std::int64_t longest, double chance);
+
+    // The bits of a pixel: 16, 4 or 2 when bits agree with the same bit of
+    // the next pixel clearly more than with the bits nearer; else 1.
+    static int PixelBitsOf(const std::vector<double>& rho);
+
 private:
     const BitStream& BitsOf(bool mirrored) const { return mirrored ? mirror_ : bits_; }
 
@@ -245,50 +255,6 @@ private:
             Piece(from, start, std::max(from, coreFrom), std::min(start, coreTo));
         if (end > coreFrom)
             Piece(end, to, std::max(end, coreFrom), std::min(to, coreTo));
-    }
-
-    // Row agreement as a correlation at every row length up to longest,
-    // from samples spread over [from, to): the same words at every length.
-    static std::vector<double> Correlations(const BitStream& bits, std::int64_t from, std::int64_t to,
-                                            std::int64_t longest, double chance)
-    {
-        const std::int64_t span = std::max<std::int64_t>(0, to - from - 65);
-        const std::int64_t count = std::min<std::int64_t>(Samples, span / 64 + 1);
-        std::array<std::int64_t, Samples> at{};
-        std::array<std::uint64_t, Samples> word{};
-        for (std::int64_t k = 0; k < count; ++k) {
-            at[static_cast<std::size_t>(k)] = from + (count > 1 ? span * k / (count - 1) : 0);
-            word[static_cast<std::size_t>(k)] = bits.At(at[static_cast<std::size_t>(k)]);
-        }
-        std::vector<double> rho(static_cast<std::size_t>(longest + 1), 0.0);
-        // At each length, the samples whose words a row later lie inside.
-        auto inside = static_cast<std::size_t>(count);
-        for (std::int64_t s = 1; s <= longest; ++s) {
-            while (inside > 0 && at[inside - 1] + s + 64 > to)
-                --inside;
-            if (inside == 0)
-                break;
-            std::int64_t same = 0;
-            for (std::size_t k = 0; k < inside; ++k)
-                same += 64 - Ones(word[k] ^ bits.At(at[k] + s));
-            rho[static_cast<std::size_t>(s)] =
-                Correlation(static_cast<double>(same) / static_cast<double>(inside * 64), chance);
-        }
-        return rho;
-    }
-
-    // The bits of a pixel: 16, 4 or 2 when bits agree with the same bit of
-    // the next pixel clearly more than with the bits nearer; else 1.
-    static int PixelBitsOf(const std::vector<double>& rho)
-    {
-        constexpr double Clearly = 0.03;
-        if (rho[16] > std::max({rho[1], rho[2], rho[4], rho[8]}) + Clearly)
-            return 16;
-        if (rho[4] > std::max(rho[1], rho[2]) + Clearly)
-            return 4;
-        if (rho[2] > rho[1] + Clearly)
-            return 2;
-        return 1;
     }
 
     // The row length, a multiple of the pixel of at least four pixels, at
@@ -766,6 +732,46 @@ private:
     mutable std::vector<std::int8_t> mirrorKinds_;
 };
 
+std::vector<double> Detector::Correlations(const BitStream& bits, std::int64_t from, std::int64_t to,
+                                           std::int64_t longest, double chance)
+{
+    const std::int64_t span = std::max<std::int64_t>(0, to - from - 65);
+    const std::int64_t count = std::min<std::int64_t>(Samples, span / 64 + 1);
+    std::array<std::int64_t, Samples> at{};
+    std::array<std::uint64_t, Samples> word{};
+    for (std::int64_t k = 0; k < count; ++k) {
+        at[static_cast<std::size_t>(k)] = from + (count > 1 ? span * k / (count - 1) : 0);
+        word[static_cast<std::size_t>(k)] = bits.At(at[static_cast<std::size_t>(k)]);
+    }
+    std::vector<double> rho(static_cast<std::size_t>(longest + 1), 0.0);
+    // At each length, the samples whose words a row later lie inside.
+    auto inside = static_cast<std::size_t>(count);
+    for (std::int64_t s = 1; s <= longest; ++s) {
+        while (inside > 0 && at[inside - 1] + s + 64 > to)
+            --inside;
+        if (inside == 0)
+            break;
+        std::int64_t same = 0;
+        for (std::size_t k = 0; k < inside; ++k)
+            same += 64 - Ones(word[k] ^ bits.At(at[k] + s));
+        rho[static_cast<std::size_t>(s)] =
+            Correlation(static_cast<double>(same) / static_cast<double>(inside * 64), chance);
+    }
+    return rho;
+}
+
+int Detector::PixelBitsOf(const std::vector<double>& rho)
+{
+    constexpr double Clearly = 0.03;
+    if (rho[16] > std::max({rho[1], rho[2], rho[4], rho[8]}) + Clearly)
+        return 16;
+    if (rho[4] > std::max(rho[1], rho[2]) + Clearly)
+        return 4;
+    if (rho[2] > rho[1] + Clearly)
+        return 2;
+    return 1;
+}
+
 bool Overlap(const DetectedPicture& a, const DetectedPicture& b)
 {
     return a.offset < b.offset + b.Bytes() && b.offset < a.offset + a.Bytes();
@@ -815,6 +821,133 @@ std::vector<DetectedPicture> DetectPicturesIn(std::int64_t from, std::int64_t to
             progress(at - from);
     }
     return BestOnly(std::move(all), top);
+}
+
+} // namespace bitloom
+
+namespace bitloom {
+
+namespace {
+
+constexpr std::int32_t MostPixels = 1024;
+constexpr double SharpWidth = 0.05; // rows agree this much better than a pixel off for full confidence
+constexpr std::size_t MostSuggestions = 10;
+constexpr double MinConfidence = 0.1;                       // less is no suggestion
+constexpr std::int64_t NearestBits = std::int64_t{256} * 8; // the rows of short widths are judged on these
+
+// How sure a width is, from row agreement at its row length and a pixel off.
+double Confidence(const std::vector<double>& rho, std::int64_t stride, std::int64_t pixel)
+{
+    const auto at = [&](std::int64_t s) { return rho[static_cast<std::size_t>(s)]; };
+    const double here = at(stride);
+    const double sharp = here - std::max(at(stride - pixel), at(stride + pixel));
+    return std::clamp(here, 0.0, 1.0) * std::clamp(sharp / SharpWidth, 0.0, 1.0);
+}
+
+// Of vertical pages, how often the bottom pixel of a byte and the top pixel
+// of the byte a page's width later are ink together, of the times either is.
+double PagesTogether(std::span<const std::uint8_t> bytes, std::size_t width, bool bit0Top)
+{
+    std::int64_t both = 0;
+    std::int64_t either = 0;
+    for (std::size_t k = 0; k + width < bytes.size(); ++k) {
+        const int bottom = bit0Top ? bytes[k] >> 7 : bytes[k] & 1;
+        const int top = bit0Top ? bytes[k + width] & 1 : bytes[k + width] >> 7;
+        both += bottom & top;
+        either += bottom | top;
+    }
+    return either > 0 ? static_cast<double>(both) / static_cast<double>(either) : 0.0;
+}
+
+} // namespace
+
+std::vector<WidthSuggestion> SuggestWidths(std::span<const std::uint8_t> bytes, const std::string& format)
+{
+    std::optional<PixelFormat> named;
+    if (!format.empty())
+        named = FindPixelFormat(format);
+    std::vector<std::pair<std::int32_t, double>> scored; // width, confidence
+    std::string judged = format;
+    if (named && named->arrangement != PixelArrangement::rows && named->arrangement != PixelArrangement::pagesBit0Top &&
+        named->arrangement != PixelArrangement::pagesBit7Top)
+        return {};
+    if (named && named->arrangement != PixelArrangement::rows) {
+        const bool bit0Top = named->arrangement == PixelArrangement::pagesBit0Top;
+        const auto widest = std::min<std::size_t>(MostPixels, bytes.size() / 3);
+        std::vector<double> together(widest + 2, 0.0);
+        for (std::size_t w = 1; w <= widest + 1 && w < bytes.size(); ++w)
+            together[w] = PagesTogether(bytes, w, bit0Top);
+        for (std::size_t w = 2; w <= widest; ++w) {
+            const double gain = together[w] - std::max(together[w - 1], together[w + 1]);
+            const double confidence = std::clamp(together[w], 0.0, 1.0) * std::clamp(gain / SharpWidth, 0.0, 1.0);
+            if (confidence >= MinConfidence)
+                scored.emplace_back(static_cast<std::int32_t>(w), confidence);
+        }
+    } else {
+        const bool lowFirst = named && named->bitOrder == BitOrder::lsbFirst && named->bitsPerPixel == 1;
+        std::vector<std::uint8_t> mirrored;
+        if (lowFirst)
+            mirrored = Mirrored(bytes);
+        const BitStream bits(lowFirst ? std::span<const std::uint8_t>(mirrored) : bytes);
+        const std::int64_t length = bits.Bits();
+        const double p =
+            static_cast<double>(bits.Ones(0, length)) / static_cast<double>(std::max<std::int64_t>(1, length));
+        const double chance = ChanceAgreement(p);
+        if (chance > 0.98 || length < 64 * MinRows)
+            return {};
+        const std::int64_t rowAlign = named ? named->rowAlignBits : 1;
+        const std::int64_t longest = length / MinRows;
+        // A short row is judged on the rows nearest the place, a long one on
+        // as many bytes as four of its rows need: what follows a small
+        // picture is not its rows.
+        std::vector<std::pair<std::int64_t, std::vector<double>>> near; // bits looked at, correlations
+        for (std::int64_t look = NearestBits; look < length; look *= 4)
+            near.emplace_back(look, Detector::Correlations(bits, 0, look, look / MinRows + 17, chance));
+        near.emplace_back(length, Detector::Correlations(bits, 0, length, longest + 17, chance));
+        const std::vector<double>& rho = near.back().second;
+        auto nearest = [&](std::int64_t stride) -> const std::vector<double>& {
+            for (const auto& [look, correlations] : near)
+                if (stride + 16 <= look / MinRows)
+                    return correlations;
+            return rho;
+        };
+        const std::int64_t pixel = named ? named->bitsPerPixel : Detector::PixelBitsOf(near.front().second);
+        if (!named)
+            judged = pixel == 16 ? "rgb565le" : pixel == 4 ? "i4" : pixel == 2 ? "i2" : "mono";
+        std::int64_t lastStride = 0;
+        for (std::int64_t w = 1; w <= MostPixels; ++w) {
+            const std::int64_t stride = (w * pixel + rowAlign - 1) / rowAlign * rowAlign;
+            if (stride > longest)
+                break;
+            if (stride == lastStride || stride <= pixel)
+                continue; // padded rows of one length are one width: the widest
+            lastStride = stride;
+            const double confidence = Confidence(nearest(stride), stride, pixel);
+            if (confidence >= MinConfidence)
+                scored.emplace_back(static_cast<std::int32_t>(rowAlign > 1 ? stride / pixel : w), confidence);
+        }
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<WidthSuggestion> out;
+    for (const auto& entry : scored) {
+        const std::int32_t width = entry.first;
+        // Rows two apart agree too, and half a row of a wide picture may:
+        // a width whose half or double is listed goes with it.
+        auto kin = std::find_if(out.begin(), out.end(), [&](const WidthSuggestion& s) {
+            return s.width == 2 * width || 2 * s.width == width ||
+                   std::any_of(s.alike.begin(), s.alike.end(),
+                               [&](std::int32_t a) { return a == 2 * width || 2 * a == width; });
+        });
+        if (kin != out.end()) {
+            if (kin->alike.size() < 2)
+                kin->alike.push_back(width);
+            continue;
+        }
+        if (out.size() >= MostSuggestions)
+            continue;
+        out.push_back({width, judged, entry.second, {}});
+    }
+    return out;
 }
 
 } // namespace bitloom

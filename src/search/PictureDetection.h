@@ -45,4 +45,21 @@ std::vector<DetectedPicture> DetectPicturesIn(std::int64_t from, std::int64_t to
                                               const BlockReader& read,
                                               const std::function<void(std::int64_t)>& progress);
 
+// A row width suggested for pictures that start at a place.
+struct WidthSuggestion {
+    std::int32_t width = 0;          // pixels a row
+    std::string format;              // the format it was judged in
+    double confidence = 0;           // 0 to 1
+    std::vector<std::int32_t> alike; // its half or double, scoring too, best first
+};
+
+// The row widths from 1 to 1,024 pixels (as far as four rows fit in bytes) at
+// which rows of the picture that starts at bytes[0] agree better than a pixel
+// narrower and wider, best first; a width whose half or double scores too is
+// listed once, as the best of them, with the others in alike. format names a
+// format of the table; empty: the bits a pixel are judged from the bytes.
+// WidthBytes bytes are enough.
+constexpr std::size_t WidthBytes = 4096;
+std::vector<WidthSuggestion> SuggestWidths(std::span<const std::uint8_t> bytes, const std::string& format);
+
 } // namespace bitloom

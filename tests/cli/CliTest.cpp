@@ -1,5 +1,6 @@
 #include "cli/CliRun.h"
 #include "cli/PngFile.h"
+#include "platform/AddressFormat.h"
 #include "support/SyntheticDump.h"
 #include "support/TempDir.h"
 #include "viewer/PixelFormat.h"
@@ -856,3 +857,62 @@ TEST_F(CliTest, PosixFailuresAreWordedForTheUser)
 }
 
 #endif
+
+// The width of pictures laid in after code, at their first byte: each is
+// suggested first (or with its half or double on its line), in the format
+// asked for; fill has no width; the offset must be given and inside.
+TEST_F(CliTest, WidthSuggestsTheRowWidthOfAPictureAtAPlace)
+{
+    std::mt19937 rng(5);
+    synthetic::Bytes dump;
+    synthetic::AppendCode(dump, 3000, rng);
+    const auto mono = static_cast<std::int64_t>(dump.size());
+    const synthetic::Bytes shapes = synthetic::MonoShapes(64, 48, 2).Pack();
+    dump.insert(dump.end(), shapes.begin(), shapes.end());
+    synthetic::AppendCode(dump, 3000, rng);
+    const auto grey = static_cast<std::int64_t>(dump.size());
+    const synthetic::Bytes shading = synthetic::GreyShading(40, 40).Pack();
+    dump.insert(dump.end(), shading.begin(), shading.end());
+    synthetic::AppendCode(dump, 3000, rng);
+    const auto fill = static_cast<std::int64_t>(dump.size());
+    synthetic::AppendFill(dump, 5000, 0);
+    WriteBytes(dir / "pictures.bin", dump);
+
+    auto firstLine = [](const std::string& out) { return out.substr(0, out.find('\n')); };
+    const std::regex line("([0-9]+) ([a-z0-9-]+) ([01]\\.[0-9]{3})((?: [0-9]+)*)");
+    const struct {
+        std::int64_t offset;
+        const char* format;
+        int width;
+    } cases[] = {{mono, "", 64}, {mono, "mono", 64}, {grey, "i2", 40}};
+    for (const auto& c : cases) {
+        char command[128];
+        std::snprintf(command, sizeof command, "width pictures.bin --offset %llX%s%s",
+                      static_cast<unsigned long long>(c.offset), *c.format ? " --format " : "", c.format);
+        const CliResult r = RunCli(dir, command);
+        ASSERT_EQ(r.status, 0) << command << "\n" << r.err;
+        std::smatch m;
+        const std::string first = firstLine(r.out);
+        ASSERT_TRUE(std::regex_match(first, m, line)) << first;
+        const std::string widths = " " + m[1].str() + m[4].str() + " ";
+        EXPECT_NE(widths.find(" " + std::to_string(c.width) + " "), std::string::npos) << command << "\n" << r.out;
+        if (*c.format) {
+            EXPECT_EQ(m[2].str(), c.format);
+        }
+    }
+    const CliResult json = RunCli(dir, "width pictures.bin --offset " + bitloom::FormatFileOffset(mono) + " --json");
+    EXPECT_TRUE(
+        std::regex_match(firstLine(json.out), std::regex("\\{\"offset\":" + std::to_string(mono) +
+                                                         ",\"offset_hex\":\"" + bitloom::FormatFileOffset(mono) +
+                                                         "\",\"width\":[0-9]+,\"height\":0,\"format\":\"[a-z0-9-]+\","
+                                                         "\"count\":1,\"score\":[01]\\.[0-9]{3}\\}")))
+        << json.out;
+
+    const CliResult blank = RunCli(dir, "width pictures.bin --offset " + bitloom::FormatFileOffset(fill));
+    EXPECT_EQ(blank.status, 1);
+    EXPECT_EQ(blank.out, "");
+    EXPECT_EQ(RunCli(dir, "width pictures.bin").err, "bitloom-cli: Missing --offset\n");
+    EXPECT_EQ(RunCli(dir, "width pictures.bin --offset 10 --format bogus").err,
+              "bitloom-cli: Invalid value 'bogus' for --format\n");
+    EXPECT_EQ(RunCli(dir, "width pictures.bin --offset FFFFFF").status, 2);
+}
