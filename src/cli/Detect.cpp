@@ -34,13 +34,29 @@ int Detect(std::span<const std::string> words)
     if (from >= to)
         throw UsageError(std::string(msg::EmptyRange));
 
+    // A sparse file's holes hold no pictures: only its data is read.
+    const std::vector<std::pair<std::int64_t, std::int64_t>> ranges = file.DataRanges(from, to);
+    std::int64_t data = 0;
+    for (const auto& range : ranges)
+        data += range.second - range.first;
     std::vector<DetectedPicture> found;
     {
-        Progress progress("detect", to - from, ProgressFrom);
-        found = DetectPicturesIn(
-            from, to, top, [&](std::int64_t position, std::span<std::uint8_t> out) { file.ReadAt(position, out); },
-            [&](std::int64_t done) { progress.Update(done); });
+        Progress progress("detect", data, ProgressFrom);
+        std::int64_t before = 0;
+        for (const auto& [first, last] : ranges) {
+            std::vector<DetectedPicture> part = DetectPicturesIn(
+                first, last, top,
+                [&](std::int64_t position, std::span<std::uint8_t> out) { file.ReadAt(position, out); },
+                [&](std::int64_t done) { progress.Update(before + done); });
+            found.insert(found.end(), part.begin(), part.end());
+            before += last - first;
+        }
     }
+    std::stable_sort(found.begin(), found.end(), [](const DetectedPicture& a, const DetectedPicture& b) {
+        return a.score != b.score ? a.score > b.score : a.offset < b.offset;
+    });
+    if (found.size() > top)
+        found.resize(top);
     std::string lines;
     for (const DetectedPicture& picture : found) {
         char score[32];

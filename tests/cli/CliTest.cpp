@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 #include "cli/PngFile.h"
 #include "platform/AddressFormat.h"
+#include "platform/FlashFile.h"
 #include "support/SyntheticDump.h"
 #include "support/TempDir.h"
 #include "viewer/PixelFormat.h"
@@ -915,4 +916,43 @@ TEST_F(CliTest, WidthSuggestsTheRowWidthOfAPictureAtAPlace)
     EXPECT_EQ(RunCli(dir, "width pictures.bin --offset 10 --format bogus").err,
               "bitloom-cli: Invalid value 'bogus' for --format\n");
     EXPECT_EQ(RunCli(dir, "width pictures.bin --offset FFFFFF").status, 2);
+}
+
+// A sparse file of 5 GiB with pictures laid in above 4 GiB: only its data is
+// read, and the places are those of the same bytes in a file of their own,
+// moved by where they lie. Where the file system keeps no holes, the search
+// would read every zero: the test says so and is skipped.
+TEST_F(CliTest, DetectPassesOverTheHolesOfASparseFile)
+{
+    std::vector<synthetic::Planted> planted;
+    const synthetic::Bytes pictures = synthetic::MakeDump(120000, 1, planted, 7);
+    WriteBytes(dir / "pictures.bin", pictures);
+    const auto sparse = dir / "sparse.bin";
+    constexpr std::int64_t At = std::int64_t{9} << 29; // 4.5 GiB
+    {
+        std::ofstream out(sparse, std::ios::binary);
+        out.seekp(At);
+        out.write(reinterpret_cast<const char*>(pictures.data()), static_cast<std::streamsize>(pictures.size()));
+    }
+    std::filesystem::resize_file(sparse, std::uintmax_t{5} << 30);
+    const auto ranges = bitloom::FlashFile::OpenForReading(sparse).DataRanges(0, std::int64_t{5} << 30);
+    if (ranges.empty() || ranges.front().first == 0)
+        GTEST_SKIP() << "the file system here does not tell a sparse file's holes";
+
+    const CliResult alone = RunCli(dir, "detect pictures.bin --top 5");
+    const CliResult laidIn = RunCli(dir, "detect sparse.bin --top 5");
+    ASSERT_EQ(laidIn.status, 0) << laidIn.err;
+    std::istringstream expected(alone.out);
+    std::istringstream got(laidIn.out);
+    std::string want;
+    std::string line;
+    int lines = 0;
+    while (std::getline(expected, want)) {
+        ASSERT_TRUE(std::getline(got, line));
+        const std::size_t space = want.find(' ');
+        const std::int64_t offset = std::stoll(want.substr(0, space), nullptr, 16) + At;
+        EXPECT_EQ(line, bitloom::FormatFileOffset(offset) + want.substr(space));
+        ++lines;
+    }
+    EXPECT_EQ(lines, 5);
 }
