@@ -815,6 +815,9 @@ std::vector<DetectedPicture> DetectPicturesIn(std::int64_t from, std::int64_t to
         read(at, block);
         for (DetectedPicture& picture : Detector(block, at).Run())
             all.push_back(std::move(picture));
+        // Only the best are kept from block to block, so that memory does not
+        // grow with the dump: a place that falls out can never come back.
+        all = BestOnly(std::move(all), top);
         const std::int64_t next = at + static_cast<std::int64_t>(BlockBytes);
         at = next >= to || at + count >= to ? to : next;
         if (progress)
