@@ -14,6 +14,7 @@ int Find(std::span<const std::string> words);
 int Sheet(std::span<const std::string> words);
 int Detect(std::span<const std::string> words);
 int Formats(std::span<const std::string> words);
+int Width(std::span<const std::string> words);
 
 // Writes a line to standard error as "bitloom-cli: text".
 void Complain(const std::string& text);

@@ -53,9 +53,14 @@ const Command Commands[] = {
      "                         [--columns C] [--scale N] -o OUT.png\n"
      "Draws N pictures from the offset on, each one step further, C to a row.\n"},
     {"detect", bitloom::cli::Detect,
-     "Usage: bitloom-cli detect DUMP [--from-offset HEX] [--to-offset HEX] [--top N]\n"
+     "Usage: bitloom-cli detect DUMP [--from-offset HEX] [--to-offset HEX] [--top N] [--json]\n"
      "Lists the places that look like pictures, best first:\n"
-     "OFFSET WIDTH MODE SCORE (hexadecimal, pixels, 1-3, 0 to 1).\n"},
+     "OFFSET WIDTH FORMAT SCORE HEIGHT COUNT (hexadecimal, pixels, a format name,\n"
+     "0 to 1, rows in all, glyphs of a table or 1); --json: one object a line.\n"},
+    {"width", bitloom::cli::Width,
+     "Usage: bitloom-cli width DUMP --offset HEX [--format F] [--json]\n"
+     "Suggests the row widths of a picture that starts at the offset, best first:\n"
+     "WIDTH FORMAT CONFIDENCE [HALF-OR-DOUBLE...] (judged on 4,096 bytes).\n"},
     {"formats", bitloom::cli::Formats,
      "Usage: bitloom-cli formats\n"
      "Lists the pixel formats, one a line: NAME, ALIAS (- for none), bits a pixel\n"

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace bitloom {
 
@@ -37,6 +39,11 @@ public:
     // bytes got so far are in out's first places and the error is raised:
     // "I/O error 131" for a negative position, "Read beyond end of file" past the end.
     void ReadAt(std::int64_t position, std::span<std::uint8_t> out) const;
+
+    // The stretches of [from, to) that hold data, in order, so that a search
+    // passes over a sparse file's holes (which read as zeros) without reading
+    // them: where the system tells holes apart (SEEK_HOLE); else all of it.
+    std::vector<std::pair<std::int64_t, std::int64_t>> DataRanges(std::int64_t from, std::int64_t to) const;
 
     // Writes data at position, which must lie wholly inside the file: the dump
     // is never lengthened ("Write beyond end of file"); a negative position is

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 #include <vector>
@@ -138,6 +139,32 @@ void FlashFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) const
         throw Error(msg::IoError(got.error));
     if (got.done < out.size())
         throw Error(msg::ReadBeyondEnd);
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> FlashFile::DataRanges(std::int64_t from, std::int64_t to) const
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    for (std::int64_t at = from; at < to;) {
+        const off_t data = ::lseek(fd_, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;           // nothing but a hole to the end
+            return {{from, to}}; // the file system cannot tell: read it all
+        }
+        if (data >= to)
+            break;
+        off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+        if (hole < 0)
+            hole = static_cast<off_t>(to);
+        ranges.emplace_back(data, std::min<std::int64_t>(hole, to));
+        at = hole;
+    }
+#else
+    if (from < to)
+        ranges.emplace_back(from, to);
+#endif
+    return ranges;
 }
 
 void FlashFile::WriteInside(std::int64_t position, std::span<const std::uint8_t> data) const

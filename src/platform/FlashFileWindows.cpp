@@ -90,6 +90,14 @@ std::int64_t FlashFile::Size() const
     return size.QuadPart;
 }
 
+// Holes of a sparse file are read as the zeros they hold.
+std::vector<std::pair<std::int64_t, std::int64_t>> FlashFile::DataRanges(std::int64_t from, std::int64_t to) const
+{
+    if (from >= to)
+        return {};
+    return {{from, to}};
+}
+
 void FlashFile::ReadAt(std::int64_t position, std::span<std::uint8_t> out) const
 {
     if (out.empty())

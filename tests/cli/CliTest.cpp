@@ -1,8 +1,11 @@
 #include "cli/CliRun.h"
 #include "cli/PngFile.h"
+#include "platform/AddressFormat.h"
+#include "platform/FlashFile.h"
 #include "support/SyntheticDump.h"
 #include "support/TempDir.h"
 #include "viewer/PixelCodec.h"
+#include "viewer/PixelFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +150,7 @@ TEST_F(CliTest, CommandLinesExitStatusesAndMessages)
         }
     }
     EXPECT_EQ(RunCli(dir, "--version").out, "bitloom-cli 4.02\n");
-    EXPECT_NE(RunCli(dir, "detect --help").out.find("OFFSET WIDTH MODE SCORE"), std::string::npos);
+    EXPECT_NE(RunCli(dir, "detect --help").out.find("OFFSET WIDTH FORMAT SCORE HEIGHT COUNT"), std::string::npos);
 }
 
 TEST_F(CliTest, RenderDrawsEveryPixelAsThePreviewWould)
@@ -325,19 +328,46 @@ TEST_F(CliTest, DetectListsPlacesBestFirstInItsFormat)
     const CliResult r = RunCli(dir, "detect synthetic.bin --top 8");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
-    const std::regex format("([0-9A-F]{6,}) ([0-9]+) ([123]) ([01]\\.[0-9]{3})");
+    const std::regex format("([0-9A-F]{6,}) ([0-9]+) ([a-z0-9-]+) ([01]\\.[0-9]{3}) ([0-9]+) ([0-9]+)");
+    std::vector<std::vector<std::string>> plain; // each line's columns, from 1 on
+
     std::string line;
     int count = 0;
     double previous = 2;
     while (std::getline(lines, line)) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, format)) << line;
+        EXPECT_TRUE(bitloom::FindPixelFormat(m[3].str()).has_value()) << line;
         const double score = std::stod(m[4]);
         EXPECT_LE(score, previous);
         previous = score;
+        plain.push_back({m[0].str(), m[1].str(), m[2].str(), m[3].str(), m[4].str(), m[5].str(), m[6].str()});
         ++count;
     }
     EXPECT_EQ(count, 8);
+
+    // The same places as JSON, one object a line, the offset twice.
+    const CliResult json = RunCli(dir, "detect synthetic.bin --top 8 --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::istringstream objects(json.out);
+    const std::regex object("\\{\"offset\":([0-9]+),\"offset_hex\":\"([0-9A-F]+)\",\"width\":([0-9]+),"
+                            "\"height\":([0-9]+),\"format\":\"([a-z0-9-]+)\",\"count\":([0-9]+),"
+                            "\"score\":([01]\\.[0-9]{3})\\}");
+    std::size_t k = 0;
+    while (std::getline(objects, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, object)) << line;
+        ASSERT_LT(k, plain.size());
+        EXPECT_EQ(std::stoll(m[1].str()), std::stoll(plain[k][1], nullptr, 16)) << line;
+        EXPECT_EQ(m[2].str(), plain[k][1]);
+        EXPECT_EQ(m[3].str(), plain[k][2]);
+        EXPECT_EQ(m[4].str(), plain[k][5]);
+        EXPECT_EQ(m[5].str(), plain[k][3]);
+        EXPECT_EQ(m[6].str(), plain[k][6]);
+        EXPECT_EQ(m[7].str(), plain[k][4]);
+        ++k;
+    }
+    EXPECT_EQ(k, plain.size());
 
     // A range without the pictures, and a file of nothing but fill.
     WriteBytes(dir / "fill.bin", std::vector<std::uint8_t>(100000, 0xFF));
@@ -861,3 +891,101 @@ TEST_F(CliTest, PosixFailuresAreWordedForTheUser)
 }
 
 #endif
+
+// The width of pictures laid in after code, at their first byte: each is
+// suggested first (or with its half or double on its line), in the format
+// asked for; fill has no width; the offset must be given and inside.
+TEST_F(CliTest, WidthSuggestsTheRowWidthOfAPictureAtAPlace)
+{
+    std::mt19937 rng(5);
+    synthetic::Bytes dump;
+    synthetic::AppendCode(dump, 3000, rng);
+    const auto mono = static_cast<std::int64_t>(dump.size());
+    const synthetic::Bytes shapes = synthetic::MonoShapes(64, 48, 2).Pack();
+    dump.insert(dump.end(), shapes.begin(), shapes.end());
+    synthetic::AppendCode(dump, 3000, rng);
+    const auto grey = static_cast<std::int64_t>(dump.size());
+    const synthetic::Bytes shading = synthetic::GreyShading(40, 40).Pack();
+    dump.insert(dump.end(), shading.begin(), shading.end());
+    synthetic::AppendCode(dump, 3000, rng);
+    const auto fill = static_cast<std::int64_t>(dump.size());
+    synthetic::AppendFill(dump, 5000, 0);
+    WriteBytes(dir / "pictures.bin", dump);
+
+    auto firstLine = [](const std::string& out) { return out.substr(0, out.find('\n')); };
+    const std::regex line("([0-9]+) ([a-z0-9-]+) ([01]\\.[0-9]{3})((?: [0-9]+)*)");
+    const struct {
+        std::int64_t offset;
+        const char* format;
+        int width;
+    } cases[] = {{mono, "", 64}, {mono, "mono", 64}, {grey, "i2", 40}};
+    for (const auto& c : cases) {
+        char command[128];
+        std::snprintf(command, sizeof command, "width pictures.bin --offset %llX%s%s",
+                      static_cast<unsigned long long>(c.offset), *c.format ? " --format " : "", c.format);
+        const CliResult r = RunCli(dir, command);
+        ASSERT_EQ(r.status, 0) << command << "\n" << r.err;
+        std::smatch m;
+        const std::string first = firstLine(r.out);
+        ASSERT_TRUE(std::regex_match(first, m, line)) << first;
+        const std::string widths = " " + m[1].str() + m[4].str() + " ";
+        EXPECT_NE(widths.find(" " + std::to_string(c.width) + " "), std::string::npos) << command << "\n" << r.out;
+        if (*c.format) {
+            EXPECT_EQ(m[2].str(), c.format);
+        }
+    }
+    const CliResult json = RunCli(dir, "width pictures.bin --offset " + bitloom::FormatFileOffset(mono) + " --json");
+    EXPECT_TRUE(
+        std::regex_match(firstLine(json.out), std::regex("\\{\"offset\":" + std::to_string(mono) +
+                                                         ",\"offset_hex\":\"" + bitloom::FormatFileOffset(mono) +
+                                                         "\",\"width\":[0-9]+,\"height\":0,\"format\":\"[a-z0-9-]+\","
+                                                         "\"count\":1,\"score\":[01]\\.[0-9]{3}\\}")))
+        << json.out;
+
+    const CliResult blank = RunCli(dir, "width pictures.bin --offset " + bitloom::FormatFileOffset(fill));
+    EXPECT_EQ(blank.status, 1);
+    EXPECT_EQ(blank.out, "");
+    EXPECT_EQ(RunCli(dir, "width pictures.bin").err, "bitloom-cli: Missing --offset\n");
+    EXPECT_EQ(RunCli(dir, "width pictures.bin --offset 10 --format bogus").err,
+              "bitloom-cli: Invalid value 'bogus' for --format\n");
+    EXPECT_EQ(RunCli(dir, "width pictures.bin --offset FFFFFF").status, 2);
+}
+
+// A sparse file of 5 GiB with pictures laid in above 4 GiB: only its data is
+// read, and the places are those of the same bytes in a file of their own,
+// moved by where they lie. Where the file system keeps no holes, the search
+// would read every zero: the test says so and is skipped.
+TEST_F(CliTest, DetectPassesOverTheHolesOfASparseFile)
+{
+    std::vector<synthetic::Planted> planted;
+    const synthetic::Bytes pictures = synthetic::MakeDump(120000, 1, planted, 7);
+    WriteBytes(dir / "pictures.bin", pictures);
+    const auto sparse = dir / "sparse.bin";
+    constexpr std::int64_t At = std::int64_t{9} << 29; // 4.5 GiB
+    {
+        std::ofstream out(sparse, std::ios::binary);
+        out.seekp(At);
+        out.write(reinterpret_cast<const char*>(pictures.data()), static_cast<std::streamsize>(pictures.size()));
+    }
+    std::filesystem::resize_file(sparse, std::uintmax_t{5} << 30);
+    const auto ranges = bitloom::FlashFile::OpenForReading(sparse).DataRanges(0, std::int64_t{5} << 30);
+    if (ranges.empty() || ranges.front().first == 0)
+        GTEST_SKIP() << "the file system here does not tell a sparse file's holes";
+
+    const CliResult alone = RunCli(dir, "detect pictures.bin --top 5");
+    const CliResult laidIn = RunCli(dir, "detect sparse.bin --top 5");
+    ASSERT_EQ(laidIn.status, 0) << laidIn.err;
+    std::istringstream expected(alone.out);
+    std::istringstream got(laidIn.out);
+    std::string want;
+    std::string line;
+    int lines = 0;
+    while (std::getline(expected, want)) {
+        ASSERT_TRUE(std::getline(got, line));
+        const std::size_t space = want.find(' ');
+        const std::int64_t offset = std::stoll(want.substr(0, space), nullptr, 16) + At;
+        EXPECT_EQ(line, bitloom::FormatFileOffset(offset) + want.substr(space));
+        ++lines;
+    }
+    EXPECT_EQ(lines, 5);
+}
