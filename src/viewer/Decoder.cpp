@@ -207,7 +207,7 @@ void DecodeInto(const DecodeInput& in, CanvasView canvas, const DecodeColours& c
     const std::int32_t nbytes = Wrap32(static_cast<std::int64_t>(in.rowBits) * in.rowCount) / 8 + 1;
     if (nbytes <= 0)
         return;
-    // Modes 0 and 4 and above have no format: the background alone shows.
+    // Modes without a format (0, 4 and above, negative) leave the background.
     const std::optional<PixelFormat> format = FormatOfColourMode(in.colorMode);
     if (!format)
         return;
