@@ -43,10 +43,12 @@ std::string Decimal(std::int64_t value)
     return std::to_string(value);
 }
 
-// The two-bit modes double the typed widths into bits; a stored width is in pixels.
+// The window holds widths in bits; a stored width is in pixels. A mode without
+// a format keeps the number as it is.
 std::int32_t Pixels(std::int32_t bits, std::int32_t colorMode)
 {
-    return colorMode == 2 || colorMode == 3 ? bits / 2 : bits;
+    const std::optional<PixelFormat> format = FormatOfColourMode(colorMode);
+    return format ? bits / format->bitsPerPixel : bits;
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "viewer/Decoder.h"
 
 #include "platform/IntConv.h"
+#include "viewer/PixelFormat.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace bitloom {
 namespace {
@@ -24,11 +26,11 @@ private:
     std::span<const std::uint8_t> window_;
 };
 
-// Mode 1: one bit a pixel; the row wraps when the column reaches RowBits.
-void DecodeMono(const DecodeInput& in, std::int64_t totalBits, const DecodeColours& colours, CanvasView out)
+// One bit a pixel: the row wraps when the column reaches wrap (RowBits).
+void DecodeMono(const DecodeInput& in, std::int64_t totalBits, std::span<const ColourValue> palette, ColourValue margin,
+                std::int64_t marginFrom, std::int64_t wrap, CanvasView out)
 {
     const BitReader bits(in.window);
-    const std::int64_t wrap = in.rowBits;
     std::int64_t col = 0;
     std::int64_t row = 0;
     for (std::int64_t i = 0; i < totalBits; ++i) {
@@ -44,9 +46,9 @@ void DecodeMono(const DecodeInput& in, std::int64_t totalBits, const DecodeColou
             if (i >= totalBits)
                 return;
         }
-        ColourValue colour = colours.mono[bits.Bit(i) ? 1 : 0];
-        if (col >= in.pictureBits)
-            colour = colours.margin;
+        ColourValue colour = palette[bits.Bit(i) ? 1 : 0];
+        if (col >= marginFrom)
+            colour = margin;
         out.Set(col, row, colour);
         ++col;
         if (col == wrap) {
@@ -56,14 +58,13 @@ void DecodeMono(const DecodeInput& in, std::int64_t totalBits, const DecodeColou
     }
 }
 
-// Modes 2 and 3: two bits a pixel, the first the high bit of the palette index.
-// The pair counter restarts with every byte, and eight bits make whole pairs,
-// so a pixel always starts at an even bit. The row test follows every bit.
-void DecodeTwoBit(const DecodeInput& in, std::int64_t totalBits, const std::array<ColourValue, 4>& palette,
-                  ColourValue margin, std::int64_t marginFrom, CanvasView out)
+// Two bits a pixel, the first the high bit of the palette index. The pair
+// counter restarts with every byte, and eight bits make whole pairs, so a pixel
+// always starts at an even bit. The row test follows every bit.
+void DecodeTwoBit(const DecodeInput& in, std::int64_t totalBits, std::span<const ColourValue> palette,
+                  ColourValue margin, std::int64_t marginFrom, std::int64_t wrap, CanvasView out)
 {
     const BitReader bits(in.window);
-    const std::int64_t wrap = static_cast<std::uint32_t>(in.rowBits) >> 1;
     std::int64_t col = 0;
     std::int64_t row = 0;
     unsigned hi = 0;
@@ -99,9 +100,8 @@ void DecodeTwoBit(const DecodeInput& in, std::int64_t totalBits, const std::arra
 // Columns from colourLimit on are margin. A step through a dump draws the
 // preview this way, so the inner loops test nothing.
 template <int BitsPerPixel>
-void DecodeRows(const DecodeInput& in, std::int64_t totalBits, std::int64_t wrap,
-                const std::array<ColourValue, 1u << BitsPerPixel>& palette, ColourValue margin,
-                std::int64_t colourLimit, CanvasView out)
+void DecodeRows(const DecodeInput& in, std::int64_t totalBits, std::int64_t wrap, std::span<const ColourValue> palette,
+                ColourValue margin, std::int64_t colourLimit, CanvasView out)
 {
     constexpr unsigned Mask = (1u << BitsPerPixel) - 1;
     constexpr int PerByte = 8 / BitsPerPixel;
@@ -138,14 +138,36 @@ void DecodeRows(const DecodeInput& in, std::int64_t totalBits, std::int64_t wrap
     }
 }
 
-void DecodeTwoBitOf(const DecodeInput& in, std::int64_t totalBits, const std::array<ColourValue, 4>& palette,
-                    ColourValue margin, std::int64_t marginFrom, CanvasView out)
+// The colours the window draws a format's indices in. The window shows its own
+// three formats only: the table's other palettes draw nothing here.
+std::span<const ColourValue> PaletteOf(PaletteKind kind, const DecodeColours& colours)
 {
-    const std::int64_t wrap = static_cast<std::uint32_t>(in.rowBits) >> 1;
-    if (wrap < 1)
-        DecodeTwoBit(in, totalBits, palette, margin, marginFrom, out);
-    else
-        DecodeRows<2>(in, totalBits, wrap, palette, margin, marginFrom, out);
+    switch (kind) {
+    case PaletteKind::mono: return colours.mono;
+    case PaletteKind::fourColours: return colours.fourColours;
+    case PaletteKind::greyScale: return colours.grey;
+    case PaletteKind::none:
+    case PaletteKind::greyRamp:
+    case PaletteKind::colours16:
+    case PaletteKind::colours256: return {};
+    }
+    return {};
+}
+
+// The first column drawn in the margin colour, from PictureBits (the picture
+// width W times the bits a pixel, wrapped to 32 bits).
+std::int64_t MarginFrom(const PixelFormat& format, std::int32_t pictureBits)
+{
+    switch (format.margin) {
+    case MarginRule::none: return std::numeric_limits<std::int64_t>::max();
+    case MarginRule::atPictureWidth: return pictureBits / format.bitsPerPixel;
+    // The four-colour margin starts at the picture width in pixels...
+    case MarginRule::atUnsignedHalf: return static_cast<std::uint32_t>(pictureBits) >> 1;
+    // ...the grey-scale one at PictureBits itself, twice as far: catalogues
+    // were made against this, so it stays.
+    case MarginRule::atTwicePictureWidth: return pictureBits;
+    }
+    return std::numeric_limits<std::int64_t>::max();
 }
 
 } // namespace
@@ -171,34 +193,48 @@ Canvas DecodePicture(const PictureLayout& layout, std::span<const std::uint8_t> 
     return canvas;
 }
 
+std::int64_t RowWrap(const PixelFormat& format, std::int32_t rowBits)
+{
+    // At one bit a pixel a row of no or negative bits stays what it is (it
+    // never wraps); wider pixels take the unsigned share.
+    if (format.bitsPerPixel == 1)
+        return rowBits;
+    return static_cast<std::uint32_t>(rowBits) / format.bitsPerPixel;
+}
+
 void DecodeInto(const DecodeInput& in, CanvasView canvas, const DecodeColours& colours)
 {
     const std::int32_t nbytes = Wrap32(static_cast<std::int64_t>(in.rowBits) * in.rowCount) / 8 + 1;
     if (nbytes <= 0)
         return;
+    // Modes without a format (0, 4 and above, negative) leave the background.
+    const std::optional<PixelFormat> format = FormatOfColourMode(in.colorMode);
+    if (!format)
+        return;
+    const std::span<const ColourValue> palette = PaletteOf(format->palette, colours);
+    if (palette.size() != (std::size_t{1} << format->bitsPerPixel))
+        return;
     const std::int64_t totalBits = static_cast<std::int64_t>(nbytes) * 8;
+    const std::int64_t wrap = RowWrap(*format, in.rowBits);
+    const std::int64_t marginFrom = MarginFrom(*format, in.pictureBits);
     // Rows narrower than a pixel never wrap, or wrap at every bit: only the
     // walk knows what they show.
-    switch (in.colorMode) {
-    case Mono:
-        if (in.rowBits < 1) {
-            DecodeMono(in, totalBits, colours, canvas);
-            break;
-        }
-        DecodeRows<1>(in, totalBits, in.rowBits, colours.mono, colours.margin, in.pictureBits, canvas);
-        break;
-    case FourColours:
-        // The four-colour margin starts at the picture width in pixels...
-        DecodeTwoBitOf(in, totalBits, colours.fourColours, colours.margin,
-                       static_cast<std::uint32_t>(in.pictureBits) >> 1, canvas);
-        break;
-    case GreyScale:
-        // ...the grey-scale one at PictureBits itself, twice as far: catalogues
-        // were made against this, so it stays.
-        DecodeTwoBitOf(in, totalBits, colours.grey, colours.margin, in.pictureBits, canvas);
-        break;
-    default: break;
+    switch (format->bitsPerPixel) {
+    case 1:
+        if (wrap < 1)
+            DecodeMono(in, totalBits, palette, colours.margin, marginFrom, wrap, canvas);
+        else
+            DecodeRows<1>(in, totalBits, wrap, palette, colours.margin, marginFrom, canvas);
+        return;
+    case 2:
+        if (wrap < 1)
+            DecodeTwoBit(in, totalBits, palette, colours.margin, marginFrom, wrap, canvas);
+        else
+            DecodeRows<2>(in, totalBits, wrap, palette, colours.margin, marginFrom, canvas);
+        return;
     }
+    // Wider pixels have no walk here: no palette the window draws has more
+    // than four colours, so the size test above already turned them away.
 }
 
 } // namespace bitloom

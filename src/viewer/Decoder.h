@@ -2,6 +2,7 @@
 
 #include "viewer/Geometry.h"
 #include "viewer/Palette.h"
+#include "viewer/PixelFormat.h"
 #include "viewer/ViewState.h"
 
 #include <array>
@@ -96,6 +97,10 @@ struct DecodeColours {
         return colours;
     }
 };
+
+// The pixels of a row the window draws for RowBits in a format: the preview,
+// the picture and the pixel under the pointer all wrap here.
+std::int64_t RowWrap(const PixelFormat& format, std::int32_t rowBits);
 
 // Draws the window's bits in the given colour mode onto the canvas, over what
 // it holds. Only what the canvas can show is walked; the pixels are those of a

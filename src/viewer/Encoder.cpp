@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/Messages.h"
 #include "viewer/FlashWindow.h"
+#include "viewer/PixelFormat.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,12 +59,11 @@ std::uint8_t NearestGrey(ColourValue colour)
 
 PackArea AreaToPack(std::int32_t colorMode, std::int32_t rowBits, std::int32_t rowCount)
 {
-    switch (colorMode) {
-    case Mono: return {rowBits, rowCount};
-    case FourColours:
-    case GreyScale: return {rowBits / 2, rowCount};
-    default: return {0, rowCount};
-    }
+    // A mode without a format packs no columns.
+    const std::optional<PixelFormat> format = FormatOfColourMode(colorMode);
+    if (!format)
+        return {0, rowCount};
+    return {rowBits / format->bitsPerPixel, rowCount};
 }
 
 PackArea AreaToPack(const ViewState& state)
@@ -73,50 +73,65 @@ PackArea AreaToPack(const ViewState& state)
 
 namespace {
 
-int BitsPerPixel(std::int32_t colorMode)
-{
-    return colorMode == Mono ? 1 : 2;
-}
-
 // The number of bytes the packer enters: byte 0 always, then one for every
 // eight bits begun. Computed in 64 bits, so that no geometry wraps into a
 // small count.
-std::int64_t PackedBytes(std::int32_t colorMode, const PackArea& area)
+std::int64_t PackedBytes(const std::optional<PixelFormat>& format, const PackArea& area)
 {
-    if (area.columns <= 0 || area.rows <= 0)
+    if (!format || area.columns <= 0 || area.rows <= 0)
         return 1;
-    const std::int64_t bits = static_cast<std::int64_t>(area.columns) * area.rows * BitsPerPixel(colorMode);
+    const std::int64_t bits = static_cast<std::int64_t>(area.columns) * area.rows * format->bitsPerPixel;
     return std::max<std::int64_t>(1, (bits + 7) / 8);
 }
 
 std::int64_t PackedBytes(const ViewState& state)
 {
-    return PackedBytes(state.ColorMode, AreaToPack(state));
+    return PackedBytes(FormatOfColourMode(state.ColorMode), AreaToPack(state));
 }
 
-// The code a pixel packs to in the colour mode.
-std::uint8_t CodeOf(std::int32_t colorMode, std::optional<ColourValue> pixel)
+// Whether the window packs pictures in the format: its own three formats only.
+bool HasPackingRule(const std::optional<PixelFormat>& format)
+{
+    if (!format)
+        return false;
+    switch (format->pack) {
+    case PackRule::monoBlack:
+    case PackRule::colourClass:
+    case PackRule::viewerGrey: return true;
+    case PackRule::nearestColour:
+    case PackRule::channels: return false;
+    }
+    return false;
+}
+
+// The code a pixel packs to by a rule the window packs with.
+std::uint8_t CodeOf(PackRule rule, std::optional<ColourValue> pixel)
 {
     const ColourValue colour = pixel.value_or(White);
-    switch (colorMode) {
-    case Mono: return colour == Black || colour == MarginColour ? 1 : 0;
-    case FourColours:
+    switch (rule) {
+    case PackRule::monoBlack: return colour == Black || colour == MarginColour ? 1 : 0;
+    case PackRule::colourClass:
         // The margin draws in a light orange that would class as red; it packs
         // as green, the last palette entry, as it always has.
         if (colour == MarginColour)
             return FourColourCode(ColourClassLetter::green);
         return FourColourCode(ColourClass(RedOf(colour), GreenOf(colour), BlueOf(colour)));
-    default:
+    case PackRule::viewerGrey:
         if (colour == MarginColour)
             return 3;
         return NearestGrey(colour);
+    case PackRule::nearestColour:
+    case PackRule::channels:
+        // HasPackingRule keeps these away: the command line packs them.
+        return 0;
     }
+    return 0;
 }
 
 // Packs the area of the picture into out, which holds at least PackedBytes.
-void PackInto(std::int32_t mode, const PackArea& area, const PixelGrid& picture, std::span<std::uint8_t> out)
+void PackInto(const PixelFormat& format, const PackArea& area, const PixelGrid& picture, std::span<std::uint8_t> out)
 {
-    const int width = BitsPerPixel(mode);
+    const int width = format.bitsPerPixel;
     std::size_t byte = 0;
     int bit = 0;
     out[0] = 0;
@@ -129,7 +144,7 @@ void PackInto(std::int32_t mode, const PackArea& area, const PixelGrid& picture,
                 ++byte;
                 out[byte] = 0;
             }
-            const std::uint8_t code = CodeOf(mode, picture.At(x, y));
+            const std::uint8_t code = CodeOf(format.pack, picture.At(x, y));
             // The code's bits go in from its high bit on, most significant
             // bit of the byte first.
             for (int k = width - 1; k >= 0; --k) {
@@ -139,11 +154,6 @@ void PackInto(std::int32_t mode, const PackArea& area, const PixelGrid& picture,
             }
         }
     }
-}
-
-bool HasPackingRule(std::int32_t mode)
-{
-    return mode == Mono || mode == FourColours || mode == GreyScale;
 }
 
 } // namespace
@@ -158,24 +168,26 @@ void CheckPackable(const ViewState& state)
 void PackPicture(ViewState& state, const PixelGrid& picture)
 {
     CheckPackable(state);
-    if (!HasPackingRule(state.ColorMode))
+    const std::optional<PixelFormat> format = FormatOfColourMode(state.ColorMode);
+    if (!HasPackingRule(format))
         return;
     // The bytes as read are kept before the picture covers them: Save writes
     // only where the two differ.
     NotePaste(state, PackedBytes(state));
     GrowWindowBuffer(state, PackedBytes(state));
-    PackInto(state.ColorMode, AreaToPack(state), picture, state.WindowBuffer);
+    PackInto(*format, AreaToPack(state), picture, state.WindowBuffer);
 }
 
 std::vector<std::uint8_t> PackPictureBytes(const PictureLayout& layout, const PixelGrid& picture)
 {
     const std::int64_t count = PictureByteCount(layout);
-    if (!HasPackingRule(layout.colorMode) || count <= 0)
+    const std::optional<PixelFormat> format = FormatOfColourMode(layout.colorMode);
+    if (!HasPackingRule(format) || count <= 0)
         return {};
     if (count > MaxWindowBytes)
         throw Error(msg::WindowTooLarge);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), 0);
-    PackInto(layout.colorMode, AreaToPack(layout.colorMode, RowBitsOf(layout), layout.height), picture, bytes);
+    PackInto(*format, AreaToPack(layout.colorMode, RowBitsOf(layout), layout.height), picture, bytes);
     return bytes;
 }
 

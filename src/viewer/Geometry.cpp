@@ -1,6 +1,9 @@
 #include "viewer/Geometry.h"
 
 #include "platform/IntConv.h"
+#include "viewer/PixelFormat.h"
+
+#include <optional>
 
 namespace bitloom {
 
@@ -16,21 +19,26 @@ std::int32_t WindowAddress(const ViewState& state, std::int32_t offset)
 
 namespace {
 
-bool TwoBitsAPixel(std::int32_t colorMode)
+// A width in pixels as the window holds it: in bits, wrapped to 32 bits. A
+// mode without a format keeps the number as typed.
+std::int32_t BitsOfWidth(std::int32_t pixels, std::int32_t colorMode)
 {
-    return colorMode == FourColours || colorMode == GreyScale;
+    const std::optional<PixelFormat> format = FormatOfColourMode(colorMode);
+    if (!format)
+        return pixels;
+    return Wrap32(static_cast<std::int64_t>(pixels) * format->bitsPerPixel);
 }
 
 } // namespace
 
 std::int32_t RowBitsOf(const PictureLayout& layout)
 {
-    return TwoBitsAPixel(layout.colorMode) ? Wrap32(2LL * layout.width) : layout.width;
+    return BitsOfWidth(layout.width, layout.colorMode);
 }
 
 std::int32_t PictureBitsOf(const PictureLayout& layout)
 {
-    return TwoBitsAPixel(layout.colorMode) ? Wrap32(2LL * layout.pictureWidth) : layout.pictureWidth;
+    return BitsOfWidth(layout.pictureWidth, layout.colorMode);
 }
 
 std::int64_t PictureBitCount(const PictureLayout& layout)
@@ -48,10 +56,10 @@ void ApplySizesTo(ViewState& state, const SizeTexts& texts)
 {
     state.RowBits = StrToInt(texts.imageWidth);
     state.PictureBits = StrToInt(texts.pictureWidth);
-    if (TwoBitsAPixel(state.ColorMode)) {
-        state.RowBits = Wrap32(2LL * state.RowBits);
-        state.PictureBits = Wrap32(2LL * state.PictureBits);
-    }
+    // Into bits only once both widths are numbers: a bad picture width leaves
+    // the image width as typed.
+    state.RowBits = BitsOfWidth(state.RowBits, state.ColorMode);
+    state.PictureBits = BitsOfWidth(state.PictureBits, state.ColorMode);
     state.RowCount = StrToInt(texts.imageHeight);
 }
 

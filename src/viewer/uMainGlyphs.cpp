@@ -1,6 +1,7 @@
 #include "viewer/uMainGlyphs.h"
 
 #include "viewer/Palette.h"
+#include "viewer/PixelFormat.h"
 #include "viewer/PreviewImage.h"
 
 #include <QIconEngine>
@@ -8,6 +9,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 using namespace bitloom;
 
@@ -26,18 +29,31 @@ QIcon ColourModeGlyph(int colorMode)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setPen(Qt::NoPen);
-    if (colorMode == 1) {
-        p.setBrush(Qt::white);
-        p.drawRect(1, 1, 7, 14);
-        p.setBrush(Qt::black);
-        p.drawRect(8, 1, 7, 14);
-    } else {
-        const auto& palette =
-            colorMode == 2 ? FourColourPalette : std::array<ColourValue, 4>{0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040};
+    const auto drawCells = [&p](const std::array<ColourValue, 4>& palette) {
         const QRect cells[4] = {{1, 1, 7, 7}, {8, 1, 7, 7}, {1, 8, 7, 7}, {8, 8, 7, 7}};
         for (int i = 0; i < 4; ++i) {
             p.setBrush(Colour(palette[static_cast<std::size_t>(i)]));
             p.drawRect(cells[i]);
+        }
+    };
+    // A mode without a format has no button: its glyph is the frame alone.
+    const std::optional<PixelFormat> format = FormatOfColourMode(colorMode);
+    if (format) {
+        switch (format->palette) {
+        case PaletteKind::mono:
+            p.setBrush(Qt::white);
+            p.drawRect(1, 1, 7, 14);
+            p.setBrush(Qt::black);
+            p.drawRect(8, 1, 7, 14);
+            break;
+        case PaletteKind::fourColours: drawCells(FourColourPalette); break;
+        // The glyph has always drawn its darkest grey lighter than the
+        // palette's black.
+        case PaletteKind::greyScale: drawCells({0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040}); break;
+        case PaletteKind::none:
+        case PaletteKind::greyRamp:
+        case PaletteKind::colours16:
+        case PaletteKind::colours256: break;
         }
     }
     p.setPen(QColor(64, 64, 64));

@@ -232,6 +232,28 @@ TEST(CreatePictureFile, RecordsThePictureOnShowInPixels)
     EXPECT_EQ(CurrentPictureValues(state, "000000").Width, "6");
 }
 
+TEST(CreatePictureFile, WidthsInPixelsForEveryColourMode)
+{
+    ViewState state;
+    state.RowBits = 13;
+    state.PictureBits = -7;
+    struct Case {
+        std::int32_t mode;
+        const char* width;
+        const char* pictureWidth;
+    };
+    // Two-bit modes halve toward zero; a mode without a format keeps the
+    // numbers as the window holds them.
+    for (const Case& c :
+         {Case{1, "13", "-7"}, Case{2, "6", "-3"}, Case{3, "6", "-3"}, Case{0, "13", "-7"}, Case{4, "13", "-7"}}) {
+        state.ColorMode = c.mode;
+        const DescriptionTexts values = CurrentPictureValues(state, "000000");
+        EXPECT_EQ(values.Width, c.width) << c.mode;
+        EXPECT_EQ(values.WidthImage, c.pictureWidth) << c.mode;
+        EXPECT_EQ(values.Bppc, std::to_string(c.mode));
+    }
+}
+
 #ifndef _WIN32
 // Windows has no folder a user may list but not write to by its attributes.
 TEST(CreatePictureFile, InAWriteProtectedFolderGivesTheFileError)

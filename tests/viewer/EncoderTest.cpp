@@ -206,6 +206,16 @@ TEST(Encoder, OtherColourModesLeaveTheWindowAsItIs)
     }
 }
 
+TEST(PackPictureBytes, ModesWithoutAFormatPackNothingAndDrawWhite)
+{
+    for (const std::int32_t mode : {0, 4, -1}) {
+        const PictureLayout layout{mode, 8, 8, 2};
+        EXPECT_TRUE(PackPictureBytes(layout, Filled(8, 2, Black).Grid()).empty()) << mode;
+        const Canvas drawn = DecodePicture(layout, std::vector<std::uint8_t>(2, 0xFF));
+        EXPECT_THAT(drawn.Pixels(), ::testing::Each(White)) << mode;
+    }
+}
+
 TEST(Encoder, TheBufferGrowsToHoldThePackedBytes)
 {
     ViewState s = StateFor(Mono, 16, 3);

@@ -11,6 +11,7 @@
 #include "viewer/Palette.h"
 #include "viewer/PreviewImage.h"
 #include "viewer/uAddr.h"
+#include "viewer/uMainGlyphs.h"
 
 #include <QMenu>
 
@@ -305,4 +306,32 @@ TEST_F(MainWindowTest, StartFolderStaysWhereTheProgramStarted)
     std::filesystem::current_path(dir / "elsewhere");
     OpenDump(dir / "elsewhere" / "d.bin");
     EXPECT_EQ(state().StartDir, start);
+}
+
+// The colour-mode buttons show the colours of their mode, cell by cell; a mode
+// without a format (there is no button for one) gets the frame alone.
+TEST(ColourModeGlyph, EachButtonShowsItsModesColours)
+{
+    struct Case {
+        int mode;
+        QPoint at;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {1, {4, 8}, Rgb(White)},
+        {1, {11, 8}, Rgb(Black)},
+        {2, {4, 4}, Rgb(FourColourPalette[0])},
+        {2, {11, 4}, Rgb(FourColourPalette[1])},
+        {2, {4, 11}, Rgb(FourColourPalette[2])},
+        {2, {11, 11}, Rgb(FourColourPalette[3])},
+        {3, {11, 4}, Rgb(GreyPalette[1])},
+        {3, {11, 11}, Rgb(0x404040)}, // not the palette's black
+        {0, {8, 8}, 0},
+        {4, {8, 8}, 0},
+        {1, {1, 1}, qRgb(64, 64, 64)}, // the frame
+    };
+    for (const Case& c : cases) {
+        const QImage glyph = ColourModeGlyph(c.mode).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(glyph.pixel(c.at), c.colour) << c.mode << " at " << c.at.x() << "," << c.at.y();
+    }
 }
