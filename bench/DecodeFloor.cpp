@@ -50,10 +50,9 @@ const std::vector<std::uint8_t>& Noise()
     return bytes;
 }
 
-void DecodeBitloom(benchmark::State& run)
+// The noise decoded in the format again and again into one kept picture.
+void DecodeNoise(benchmark::State& run, const bitloom::PixelFormat& format)
 {
-    const std::string& name = Names()[static_cast<std::size_t>(run.range(0))];
-    const bitloom::PixelFormat format = *bitloom::FindPixelFormat(name);
     const bitloom::PictureSize size{Side, Side, Side};
     const std::vector<bitloom::Rgba> palette = bitloom::DefaultPalette(format);
     std::vector<bitloom::Rgba> pixels(Pixels);
@@ -61,6 +60,12 @@ void DecodeBitloom(benchmark::State& run)
         bitloom::DecodePixelsInto(format, size, palette, Noise(), pixels);
         benchmark::DoNotOptimize(pixels.data());
     }
+}
+
+void DecodeBitloom(benchmark::State& run)
+{
+    const std::string& name = Names()[static_cast<std::size_t>(run.range(0))];
+    DecodeNoise(run, *bitloom::FindPixelFormat(name));
     run.SetLabel(name);
 }
 
@@ -79,15 +84,7 @@ void DecodeFloor(benchmark::State& run)
 // caller that decodes many pictures do.
 void DecodeViewerFormat(benchmark::State& run)
 {
-    const auto mode = static_cast<std::int32_t>(run.range(0));
-    const bitloom::PixelFormat format = *bitloom::FormatOfColourMode(mode);
-    const bitloom::PictureSize size{Side, Side, Side};
-    const std::vector<bitloom::Rgba> palette = bitloom::DefaultPalette(format);
-    std::vector<bitloom::Rgba> pixels(Pixels);
-    for (auto _ : run) {
-        bitloom::DecodePixelsInto(format, size, palette, Noise(), pixels);
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    DecodeNoise(run, *bitloom::FormatOfColourMode(static_cast<std::int32_t>(run.range(0))));
 }
 
 void DecodeViewer(benchmark::State& run)
