@@ -2,6 +2,7 @@
 
 #include "catalogue/PictureDescription.h"
 #include "cli/Commands.h"
+#include "platform/AddressFormat.h"
 #include "platform/DumpJournal.h"
 #include "platform/FileIdentity.h"
 #include "platform/IniFile.h"
@@ -304,6 +305,14 @@ std::vector<std::uint8_t> ReadDumpBytes(const FlashFile& dump, std::int64_t offs
 std::string Decimal(std::int64_t value)
 {
     return std::to_string(value);
+}
+
+std::string JsonLine(const JsonPlace& place)
+{
+    return R"({"offset":)" + Decimal(place.offset) + R"(,"offset_hex":")" + FormatFileOffset(place.offset) +
+           R"(","width":)" + Decimal(place.width) + R"(,"height":)" + Decimal(place.height) + R"(,"format":")" +
+           std::string(place.format) + R"(","count":)" + Decimal(place.count) + R"(,"score":)" +
+           std::string(place.score) + "}\n";
 }
 
 FlashFile OpenDump(const std::string& dump, DumpAccess access)

@@ -105,6 +105,19 @@ std::vector<std::uint8_t> ReadDumpBytes(const FlashFile& dump, std::int64_t offs
 // A decimal number for the messages.
 std::string Decimal(std::int64_t value);
 
+// A place in the dump as detect and width print it with --json: one object on
+// a line, the offset both as a number and as the hexadecimal the plain lines
+// show. Format names come from the table and need no escaping.
+struct JsonPlace {
+    std::int64_t offset = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::string_view format;
+    std::int64_t count = 1;
+    std::string_view score; // already formatted, 0 to 1
+};
+std::string JsonLine(const JsonPlace& place);
+
 // What a command does with the dump: import alone writes into it.
 enum class DumpAccess { Read, Write };
 

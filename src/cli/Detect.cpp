@@ -62,10 +62,7 @@ int Detect(std::span<const std::string> words)
         char score[32];
         std::snprintf(score, sizeof score, "%.3f", picture.score);
         if (json) {
-            lines += "{\"offset\":" + std::to_string(picture.offset) + ",\"offset_hex\":\"" +
-                     FormatFileOffset(picture.offset) + "\",\"width\":" + Decimal(picture.width) +
-                     ",\"height\":" + Decimal(picture.height) + ",\"format\":\"" + picture.format +
-                     "\",\"count\":" + Decimal(picture.count) + ",\"score\":" + score + "}\n";
+            lines += JsonLine({picture.offset, picture.width, picture.height, picture.format, picture.count, score});
         } else {
             // The first four columns keep their places, so that readers of the
             // older lines still find the score fourth.

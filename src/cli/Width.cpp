@@ -37,9 +37,7 @@ int Width(std::span<const std::string> words)
         char confidence[32];
         std::snprintf(confidence, sizeof confidence, "%.3f", s.confidence);
         if (json) {
-            lines += "{\"offset\":" + std::to_string(*offset) + ",\"offset_hex\":\"" + FormatFileOffset(*offset) +
-                     "\",\"width\":" + Decimal(s.width) + ",\"height\":0,\"format\":\"" + s.format +
-                     "\",\"count\":1,\"score\":" + confidence + "}\n";
+            lines += JsonLine({*offset, s.width, 0, s.format, 1, confidence});
         } else {
             lines += Decimal(s.width) + " " + s.format + " " + confidence;
             for (const std::int32_t other : s.alike)
