@@ -44,15 +44,7 @@ std::optional<std::int32_t> ViewerMode(const PixelFormat& format)
 
 std::int32_t MarginFrom(const Placement& placement)
 {
-    if (placement.format.margin == MarginRule::none)
-        return placement.layout.width;
-    // The decoder alone knows where its margin starts: a row drawn with a
-    // palette of transparent black shows the margin as the only opaque colour.
-    const std::vector<Rgba> clear(std::size_t{1} << std::min<int>(placement.format.bitsPerPixel, 8), Rgba{0, 0, 0, 0});
-    const PictureSize row{placement.layout.width, 1, placement.layout.pictureWidth};
-    const std::vector<Rgba> drawn = DecodePixels(placement.format, row, clear, {});
-    const auto margin = std::find(drawn.begin(), drawn.end(), RgbaOf(MarginColour));
-    return static_cast<std::int32_t>(margin - drawn.begin());
+    return MarginColumn(placement.format, placement.Size());
 }
 
 PngImage DrawPicture(const Placement& placement, std::span<const Rgba> palette, std::span<const std::uint8_t> bytes)

@@ -736,6 +736,11 @@ void DecodePlanes(const PixelFormat& format, const PictureSize& size, const Colo
 
 } // namespace
 
+std::int32_t MarginColumn(const PixelFormat& format, const PictureSize& size)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(MarginStart(format, size), 0, size.width));
+}
+
 std::span<const std::uint8_t> BytesFrom(std::span<const std::uint8_t> bytes, std::int64_t offset)
 {
     if (offset < 0 || offset >= static_cast<std::int64_t>(bytes.size()))
@@ -806,7 +811,7 @@ void DecodePixelsInto(const PixelFormat& format, const PictureSize& size, std::s
     case PixelArrangement::planes:
     case PixelArrangement::planesByRow: DecodePlanes(format, size, colours, bytes, pixels); break;
     }
-    const std::int64_t margin = std::clamp<std::int64_t>(MarginStart(format, size), 0, size.width);
+    const std::int64_t margin = MarginColumn(format, size);
     if (margin < size.width)
         for (std::int64_t y = 0; y < size.height; ++y) {
             const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y * size.width);

@@ -39,6 +39,10 @@ Rgba ColourOfValue(const PixelFormat& format, std::span<const Rgba> palette, std
 // format the channels' high bits, X bits 0.
 std::uint32_t ValueOfColour(const PixelFormat& format, std::span<const Rgba> palette, Rgba colour);
 
+// The first column the format's margin rule draws in MarginColour: the width
+// when it draws none.
+std::int32_t MarginColumn(const PixelFormat& format, const PictureSize& size);
+
 // The picture as colours, row after row: the pixels' colours, then
 // MarginColour over the columns the format's margin rule gives.
 std::vector<Rgba> DecodePixels(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
