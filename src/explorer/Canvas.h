@@ -41,6 +41,14 @@ struct CanvasArea {
     std::int32_t rows = 0;
 };
 
+// A stretch of the dump's bits that the renderer gathers at dstByte of the
+// picture it decodes.
+struct CanvasPiece {
+    std::int64_t bit = 0;
+    std::int64_t bits = 0;
+    std::int64_t dstByte = 0;
+};
+
 // Draws the canvas. Keeps its buffers between calls, so a repaint allocates
 // nothing once the first has run at that size: the window keeps one renderer.
 class CanvasRenderer final {
@@ -54,7 +62,10 @@ public:
     void Render(const ExplorerView& view, const ByteSource& source, const CanvasArea& area, std::span<Argb> out);
 
 private:
+    std::vector<CanvasPiece> pieces_;
+    std::vector<std::int64_t> available_;
     std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> gather_;
     std::vector<Rgba> pixels_;
     std::vector<Rgba> palette_;
 };
