@@ -87,7 +87,7 @@ public:
     };
     ExplorerView ForExplorer() const;
     void SetExplorer(std::function<void()> show, std::function<void()> dumpChanged);
-    void TakePicture(const HandedPicture& picture);
+    void ShowHandedPicture(const HandedPicture& picture);
 
 protected:
     bool event(QEvent* event) override;

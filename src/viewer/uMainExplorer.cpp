@@ -48,7 +48,7 @@ void TForm1::SetExplorer(std::function<void()> show, std::function<void()> dumpC
     dumpChanged_ = std::move(dumpChanged);
 }
 
-void TForm1::TakePicture(const HandedPicture& picture)
+void TForm1::ShowHandedPicture(const HandedPicture& picture)
 {
     // The steps a user takes: the sizes typed, a colour button pressed (which
     // applies the sizes), the address chosen, as a catalogue entry does.

@@ -11,6 +11,7 @@ namespace bitloom {
 namespace {
 
 constexpr int MarkWidth = 6;
+constexpr int ScoreWidth = 10;
 
 } // namespace
 
@@ -21,11 +22,11 @@ ExplorerStrip::ExplorerStrip(QWidget* parent) : QWidget(parent)
     setMinimumHeight(64);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Весь дамп сверху вниз: серый — 00, белый — FF, зелёный — текст, синий — данные, "
-                              "красный — шум, жёлтый — похоже на картинку; справа — картинки каталога. "
+                              "красный — шум; рядом: чем ярче, тем больше похоже на картинку; справа — картинки каталога. "
                               "Щелчок или протяжка переходит туда."));
 }
 
-void ExplorerStrip::SetLines(std::vector<QColor> lines)
+void ExplorerStrip::SetLines(std::vector<Line> lines)
 {
     lines_ = std::move(lines);
     update();
@@ -52,7 +53,7 @@ void ExplorerStrip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int h = height();
-    const int w = width() - MarkWidth;
+    const int w = width() - MarkWidth - ScoreWidth;
     painter.fillRect(rect(), palette().color(QPalette::Mid));
     if (!lines_.empty()) {
         const auto count = static_cast<double>(lines_.size());
@@ -61,16 +62,19 @@ void ExplorerStrip::paintEvent(QPaintEvent*)
         for (int y = 0; y < h; ++y) {
             const auto line =
                 std::min(lines_.size() - 1, static_cast<std::size_t>((y + 0.5) * count / std::max(1, h)));
-            const QColor& colour = lines_[line];
-            if (colour.isValid())
-                painter.fillRect(QRect(0, y, w, 1), colour);
+            const Line& colours = lines_[line];
+            if (colours.kind.isValid())
+                painter.fillRect(QRect(0, y, w, 1), colours.kind);
+            if (colours.score.isValid())
+                painter.fillRect(QRect(w, y, ScoreWidth, 1), colours.score);
         }
     }
-    painter.fillRect(QRect(w, 0, MarkWidth, h), palette().color(QPalette::Base));
+    const int marks = w + ScoreWidth;
+    painter.fillRect(QRect(marks, 0, MarkWidth, h), palette().color(QPalette::Base));
     for (const Span& mark : marks_) {
         const int top = static_cast<int>(std::floor(mark.from * h));
         const int bottom = std::max(top + 1, static_cast<int>(std::ceil(mark.to * h)));
-        painter.fillRect(QRect(w, top, MarkWidth, bottom - top), QColor(200, 0, 200));
+        painter.fillRect(QRect(marks, top, MarkWidth, bottom - top), QColor(200, 0, 200));
     }
     const int top = std::clamp(static_cast<int>(std::floor(current_.from * h)), 0, h - 1);
     const int bottom = std::clamp(static_cast<int>(std::ceil(current_.to * h)), top + 2, h);

@@ -22,11 +22,18 @@ public:
         double to = 0;
     };
 
+    // A line's colours: what its bytes hold, and how much they look like a
+    // picture; an invalid colour where that is not known yet.
+    struct Line {
+        QColor kind;
+        QColor score;
+    };
+
     explicit ExplorerStrip(QWidget* parent = nullptr);
 
-    // The lines' colours, top to bottom; lines not yet classified are invalid colours.
-    void SetLines(std::vector<QColor> lines);
-    const std::vector<QColor>& Lines() const { return lines_; }
+    // The lines, top to bottom.
+    void SetLines(std::vector<Line> lines);
+    const std::vector<Line>& Lines() const { return lines_; }
     void SetMarks(std::vector<Span> marks);
     void SetCurrent(Span current);
 
@@ -46,7 +53,7 @@ protected:
 private:
     void Choose(int y);
 
-    std::vector<QColor> lines_;
+    std::vector<Line> lines_;
     std::vector<Span> marks_;
     Span current_;
 };
