@@ -249,6 +249,10 @@ void TfExplorer::CreateControls()
     addToChosen_ = catalogueMenu->addAction(QStringLiteral("В папку…"));
     addToChosen_->setObjectName(QStringLiteral("AddToChosen"));
     addToCatalogue_->setMenu(catalogueMenu);
+    // The quick menu's folder is the main window's, chosen there at any time.
+    connect(catalogueMenu, &QMenu::aboutToShow, this, [this] {
+        addToQuick_->setEnabled(main_.dumpOnShow && !main_.dumpOnShow().quickFolder.empty());
+    });
     commands->addWidget(addToCatalogue_);
     copy_ = button(QStringLiteral("Copy"), QStringLiteral("Копировать"),
                    QStringLiteral("Картинку ширина × высота от текущего места — в буфер обмена"));
@@ -347,7 +351,11 @@ void TfExplorer::CreateControls()
     help_->move(8, 8);
     help_->hide();
 
-    connect(format_, &QComboBox::activated, this, [this] { Run([this] { ReadFields(); }); });
+    // Chosen with the mouse or by typing the name's first letters.
+    connect(format_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!showingFields_)
+            Run([this] { ReadFields(); });
+    });
     for (QSpinBox* box : {width_, height_, bit_, zoom_})
         connect(box, &QSpinBox::valueChanged, this, [this] {
             if (!showingFields_)
@@ -453,8 +461,6 @@ void TfExplorer::MainDumpChanged()
 void TfExplorer::Follow(const MainDump& main)
 {
     startDir_ = main.startDir.empty() ? std::filesystem::current_path() : main.startDir;
-    addToQuick_->setEnabled(!main.quickFolder.empty());
-    addToQuick_->setData(ToQString(main.quickFolder));
     if (main.dump.empty()) {
         Unload(QString());
         return;
@@ -978,9 +984,9 @@ void TfExplorer::HandOver()
 
 void TfExplorer::AddToQuickFolder()
 {
-    const std::filesystem::path folder = ToPath(addToQuick_->data().toString());
+    const std::filesystem::path folder = main_.dumpOnShow ? main_.dumpOnShow().quickFolder : std::filesystem::path();
     if (folder.empty())
-        return;
+        return; // the entry is disabled then
     const std::filesystem::path file = NewPictureFileName(folder);
     AddToCatalogue(file, ToQString(file.stem()).toStdString());
 }

@@ -286,8 +286,9 @@ TEST_F(ExplorerTest, HandOverShowsThePictureInTheMainWindowOrSaysWhyNot)
         setView(v);
         EXPECT_EQ(handOver().isEnabled(), c.enabled);
         const bitloom::HandOver rule = MainWindowHandOver(view());
-        if (!c.enabled)
+        if (!c.enabled) {
             EXPECT_EQ(handOver().toolTip(), QString::fromStdString(rule.whyNot));
+        }
     }
 
     handOver().click();
@@ -318,6 +319,7 @@ TEST_F(ExplorerTest, AddToCatalogueWritesADescriptionTheMainWindowsMenusShow)
     v.width = 32;
     v.height = 40;
     setView(v);
+    emit addToCatalogue().menu()->aboutToShow();
     ASSERT_TRUE(addToQuick().isEnabled());
     addToQuick().trigger();
     const std::filesystem::path file = folder / "new image 00.txt";
@@ -390,7 +392,7 @@ TEST_F(ExplorerTest, CopyAndPngHoldThePictureFromTheCurrentPlace)
     QImage saved;
     ASSERT_TRUE(saved.load(ToQString(dir / "out.png")));
     ASSERT_EQ(saved.size(), QSize(16, 16));
-    for (const QImage* image : {&copied, &saved})
+    for (const QImage* image : {&copied, static_cast<const QImage*>(&saved)})
         for (int r = 0; r < 16; ++r) {
             EXPECT_EQ(qGray(image->pixel(r, r)), 0) << r;
             EXPECT_EQ(qGray(image->pixel((r + 3) % 16, r)), 255) << r;
@@ -507,7 +509,7 @@ TEST_F(ExplorerTest, AFiveGibibyteSparseDumpShowsThePictureLaidInAboveFourGibiby
 {
     const std::filesystem::path path = dir / "big.bin";
     const std::int64_t size = 5LL << 30;
-    const std::int64_t at = 4LL * (1LL << 30) + (1LL << 29); // 4.5 GiB
+    const std::int64_t at = 4LL * (1LL << 30) + (1LL << 29) + 0x40000; // past 4.5 GiB
     {
         std::ofstream create(path, std::ios::binary);
     }
