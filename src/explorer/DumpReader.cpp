@@ -34,7 +34,7 @@ std::size_t MemoryBytes::Read(std::int64_t at, std::span<std::uint8_t> out) cons
 
 DumpReader::DumpReader(std::filesystem::path path)
     : path_(std::move(path)), file_(FlashFile::OpenForReading(path_)), identity_(IdentityOf(path_)),
-      size_(file_->Size())
+      size_(file_->Size()), refreshedSize_(size_)
 {
 }
 
@@ -77,6 +77,7 @@ DumpChange DumpReader::Refresh()
         file_.reset();
         identity_.reset();
         size_ = 0;
+        refreshedSize_ = 0;
         return DumpChange::vanished;
     }
     if (!file_ || now != identity_) {
@@ -89,17 +90,20 @@ DumpChange DumpReader::Refresh()
             file_.reset();
             identity_.reset();
             size_ = 0;
+            refreshedSize_ = 0;
             return had ? DumpChange::vanished : DumpChange::none;
         }
         file_.reset();
         file_.emplace(std::move(*fresh));
         identity_ = now;
         size_ = file_->Size();
+        refreshedSize_ = size_;
         return DumpChange::replaced;
     }
     const std::int64_t size = file_->Size();
-    const std::int64_t was = size_;
+    const std::int64_t was = refreshedSize_;
     size_ = size;
+    refreshedSize_ = size;
     if (size > was)
         return DumpChange::grew;
     if (size < was)

@@ -90,7 +90,8 @@ private:
     std::filesystem::path path_;
     std::optional<FlashFile> file_;
     std::optional<FileIdentity> identity_;
-    mutable std::int64_t size_ = 0;
+    mutable std::int64_t size_ = 0;  // measured again by a read that meets an earlier end
+    std::int64_t refreshedSize_ = 0; // at the last Refresh, which tells the change
 };
 
 } // namespace bitloom

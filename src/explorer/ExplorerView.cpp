@@ -48,7 +48,14 @@ std::optional<std::size_t> TableIndexOf(const PixelFormat& format)
     return std::nullopt;
 }
 
-// The name of format with the padding of padded where it takes one.
+// The padding a format has beyond its table row's own: what its -padN suffix says; 0 for none.
+std::uint8_t ExplicitPadding(const PixelFormat& format, std::size_t index)
+{
+    const std::uint8_t own = PixelFormatTable()[index].format.rowAlignBits;
+    return format.rowAlignBits > own ? format.rowAlignBits : std::uint8_t{0};
+}
+
+// The name of format with paddingBits as its -padN suffix where it takes one.
 std::string NameWithPadding(PixelFormat format, std::uint8_t paddingBits)
 {
     const std::uint8_t own = format.rowAlignBits;
@@ -193,14 +200,15 @@ ExplorerView NextFormat(ExplorerView view, bool forward)
     else
         next = forward ? 0 : count - 1;
     const PixelFormat& chosen = table[static_cast<std::size_t>(next)].format;
-    view.format = NameWithPadding(chosen, format ? format->rowAlignBits : 1);
+    view.format = NameWithPadding(chosen, index ? ExplicitPadding(*format, *index) : std::uint8_t{0});
     return view;
 }
 
 ExplorerView FlipBitOrder(ExplorerView view)
 {
     const std::optional<PixelFormat> format = FindPixelFormat(view.format);
-    if (!format)
+    const std::optional<std::size_t> index = format ? TableIndexOf(*format) : std::nullopt;
+    if (!index)
         return view;
     PixelFormat twin = *format;
     switch (format->arrangement) {
@@ -216,8 +224,18 @@ ExplorerView FlipBitOrder(ExplorerView view)
                 format->byteOrder == ByteOrder::littleEndian ? ByteOrder::bigEndian : ByteOrder::littleEndian;
         break;
     }
-    if (const std::optional<std::string> name = PixelFormatName(twin))
-        view.format = *name;
+    // The twin draws the same colours the other way round; how the viewer's
+    // own modes pack and where they draw a margin does not make another format.
+    const auto table = PixelFormatTable();
+    for (const NamedPixelFormat& row : table) {
+        const PixelFormat& f = row.format;
+        if (twin != *format && f.bitsPerPixel == twin.bitsPerPixel && f.bitOrder == twin.bitOrder &&
+            f.byteOrder == twin.byteOrder && f.arrangement == twin.arrangement && f.channels == twin.channels &&
+            f.palette == twin.palette) {
+            view.format = NameWithPadding(f, ExplicitPadding(*format, *index));
+            return view;
+        }
+    }
     return view;
 }
 
