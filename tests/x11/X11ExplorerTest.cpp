@@ -54,7 +54,8 @@ TEST_F(X11ExplorerTest, KeysAndClicksOnTheSampleDump)
     ASSERT_TRUE(Until([&] { return strip().height() > 100; }, 3000));
     ClickAt(strip().mapToGlobal(QPoint(8, strip().height() / 2)));
     ASSERT_TRUE(Until([&] { return view().place.byte > 0; }, 3000));
-    EXPECT_NEAR(static_cast<double>(view().place.byte), dumpSize() / 2.0, dumpSize() / strip().height() + 1.0);
+    const auto size = static_cast<double>(dumpSize());
+    EXPECT_NEAR(static_cast<double>(view().place.byte), size / 2, size / strip().height() + 1);
 
     // The sunset: typed into the offset box, the format and width by keys.
     ClickAt(offsetBox().mapToGlobal(offsetBox().rect().center()));
@@ -72,9 +73,13 @@ TEST_F(X11ExplorerTest, KeysAndClicksOnTheSampleDump)
     ASSERT_TRUE(Until([&] { return view().format == "rgb565le"; }, 3000));
     Xdotool({"key", XKey(bitloom::ExplorerCommand::widthPlus)});
     ASSERT_TRUE(Until([&] { return view().width == 32; }, 3000));
-    // The sunset's top row is warm: more red than blue.
-    const QRgb top = canvas().Picture().pixel(16, 0);
-    EXPECT_GT(qRed(top), qBlue(top));
+    // The sunset: a blue sky at the top, warm at the horizon, a yellow sun, green grass.
+    const QImage& picture = canvas().Picture();
+    EXPECT_GT(qBlue(picture.pixel(0, 0)), qRed(picture.pixel(0, 0)));
+    EXPECT_GT(qRed(picture.pixel(0, 16)), qBlue(picture.pixel(0, 16)));
+    EXPECT_EQ(picture.pixel(20, 10), qRgb(255, 255, 0));
+    EXPECT_GT(qGreen(picture.pixel(5, 20)), 100);
+    EXPECT_EQ(qRed(picture.pixel(5, 20)), 0);
 
     // A click on the canvas makes that pixel the current place: row 2, column 3.
     const int zoom = view().zoom;
