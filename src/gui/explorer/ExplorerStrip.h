@@ -35,6 +35,7 @@ public:
     void SetLines(std::vector<Line> lines);
     const std::vector<Line>& Lines() const { return lines_; }
     void SetMarks(std::vector<Span> marks);
+    const std::vector<Span>& Marks() const { return marks_; }
     void SetCurrent(Span current);
 
     // The y coordinate of the middle of the part at fraction, for tests and tools.

@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/PathText.h"
 #include "platform/Services.h"
+#include "viewer/PixelCodec.h"
 #include "viewer/PixelFormat.h"
 
 #include <QAction>
@@ -128,6 +129,39 @@ QString KeyHelp()
                              .toHtmlEscaped(),
                          QString::fromUtf8(key.help.data(), static_cast<qsizetype>(key.help.size())).toHtmlEscaped());
     return text + QStringLiteral("</table>");
+}
+
+// The stretches of the dump the catalogue's pictures take, as far as their
+// descriptions tell: a bounded walk, since the catalogue is the user's folder.
+constexpr int MostCatalogueFiles = 20000;
+
+std::vector<std::pair<std::int64_t, std::int64_t>> CataloguePictures(const std::filesystem::path& startDir,
+                                                                     std::stop_token stop)
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> pictures;
+    std::error_code ec;
+    const std::filesystem::path root = CatalogueRoot(startDir);
+    if (!std::filesystem::is_directory(root, ec))
+        return pictures;
+    int files = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator() && files < MostCatalogueFiles && !stop.stop_requested();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".txt")
+            continue;
+        ++files;
+        const PictureDescription d = ReadPictureDescription(it->path());
+        const auto named = ReadDescriptionFormat(it->path());
+        const auto format = named ? FindPixelFormat(*named) : FormatOfColourMode(d.Bppc);
+        if (!format || d.Offs < 0)
+            continue;
+        const std::int32_t width = std::atoi(d.Width.c_str());
+        const std::int32_t height = std::atoi(d.Height.c_str());
+        if (width <= 0 || height <= 0 || width > MaxExplorerWidth || height > MaxExplorerHeight)
+            continue;
+        pictures.emplace_back(d.Offs, d.Offs + PictureBytes(*format, {width, height, width}));
+    }
+    return pictures;
 }
 
 QImage ImageOf(const std::vector<Rgba>& pixels, int width, int height)
@@ -506,6 +540,7 @@ void TfExplorer::Unload(const QString& notice)
     candidatesList_->clear();
     widths_->clear();
     bookmarks_.clear();
+    strip_->SetMarks({});
     setWindowTitle(QStringLiteral("Обзор дампа"));
     canvas_->SetNotice(notice.isEmpty() ? QStringLiteral("Дамп не открыт.\nОткройте его в главном окне или кнопкой "
                                                          "«Открыть дамп…».")
@@ -564,9 +599,11 @@ void TfExplorer::StartBackground()
     progress_->setValue(0);
     candidatesLabel_->setText(QStringLiteral("Похоже на картинки: ищу…"));
     const std::filesystem::path path = reader_->Path();
+    const std::filesystem::path startDir = startDir_;
     std::vector<StripLine> lines = lines_;
-    worker_->Start([this, path, lines = std::move(lines)](std::stop_token stop,
-                                                          const ExplorerWorker::Outbox& outbox) mutable {
+    worker_->Start([this, path, startDir, lines = std::move(lines)](std::stop_token stop,
+                                                                    const ExplorerWorker::Outbox& outbox) mutable {
+        outbox.Post([this, pictures = CataloguePictures(startDir, stop)] { ShowCatalogueMarks(pictures); });
         // A reader of its own: the window's may change its file on a refresh.
         const DumpReader reader(path);
         std::size_t done = 0;
@@ -612,6 +649,16 @@ void TfExplorer::LineDone(std::size_t index, const StripLine& line)
     // Repainted in groups: a line at a time would repaint the strip thousands of times.
     if (index % 32 == 31 || index + 1 == lines_.size() || line.score >= 0)
         ShowStrip();
+}
+
+void TfExplorer::ShowCatalogueMarks(const std::vector<std::pair<std::int64_t, std::int64_t>>& pictures)
+{
+    const auto size = static_cast<double>(DumpSize());
+    std::vector<ExplorerStrip::Span> marks;
+    for (const auto& [from, to] : pictures)
+        if (size > 0 && static_cast<double>(from) < size)
+            marks.push_back({static_cast<double>(from) / size, std::min(1.0, static_cast<double>(to) / size)});
+    strip_->SetMarks(std::move(marks));
 }
 
 void TfExplorer::ShowStrip()
@@ -1018,6 +1065,13 @@ void TfExplorer::AddToCatalogue(const std::filesystem::path& file, const std::st
     values.Offs = Hex(view_.place.byte).toStdString();
     values.Bppc = "1";
     WriteDescriptionWithFormat(file, values, *format);
+    // Marked on the strip at once; the rest of the catalogue with the next dump.
+    std::vector<ExplorerStrip::Span> marks = strip_->Marks();
+    const auto size = static_cast<double>(DumpSize());
+    if (size > 0)
+        marks.push_back({static_cast<double>(view_.place.byte) / size,
+                         std::min(1.0, static_cast<double>(view_.place.byte + PictureByteCount(view_)) / size)});
+    strip_->SetMarks(std::move(marks));
     message_->setText(QStringLiteral("В каталоге: %1").arg(ToQString(file.filename())));
 }
 

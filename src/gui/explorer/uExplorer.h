@@ -109,6 +109,7 @@ private:
     // Background results.
     void LineDone(std::size_t index, const bitloom::StripLine& line);
     void ShowStrip();
+    void ShowCatalogueMarks(const std::vector<std::pair<std::int64_t, std::int64_t>>& pictures);
     void CandidatesFound(std::vector<bitloom::DetectedPicture> candidates, std::int64_t done, std::int64_t total);
     void ChooseCandidate(QListWidgetItem* item);
     QImage Thumbnail(const bitloom::DetectedPicture& candidate) const;

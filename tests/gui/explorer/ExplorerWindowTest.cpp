@@ -211,10 +211,18 @@ TEST_F(ExplorerTest, PointingReadsAPixelAndClickingMakesItTheCurrentPlace)
 TEST_F(ExplorerTest, TheStripClassifiesInTheBackgroundAndACandidateGoesWhereDetectFoundIt)
 {
     std::vector<synthetic::Planted> planted;
-    WriteBytes(dir / "dump.bin", PlantedDump(planted));
+    const std::vector<std::uint8_t> bytes = PlantedDump(planted);
+    WriteBytes(dir / "dump.bin", bytes);
+    // One picture in the catalogue, in a section.
+    std::filesystem::create_directories(dir / "menu" / "Logos");
+    WriteDescription(dir / "menu" / "Logos" / "logo.txt", {"Logo", "64", "64", "48", "0x8000", "1"});
     OpenDump(dir / "dump.bin");
     OpenExplorer();
     ASSERT_TRUE(Until([&] { return !worker().Running(); }, 120000));
+    ASSERT_EQ(strip().Marks().size(), 1u);
+    const auto size = static_cast<double>(bytes.size());
+    EXPECT_DOUBLE_EQ(strip().Marks()[0].from, 0x8000 / size);
+    EXPECT_DOUBLE_EQ(strip().Marks()[0].to, (0x8000 + 64 * 48 / 8) / size);
     const auto& lines = strip().Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(std::all_of(lines.begin(), lines.end(),
