@@ -33,7 +33,7 @@ TfExplorer::MainWindow ExplorerLinks(TForm1& form1)
             [&form1](const bitloom::HandOverSizes& sizes) {
                 // The hand-over rule keeps the offset within the main window's 32 bits.
                 form1.ShowHandedPicture({static_cast<std::int32_t>(sizes.offset), sizes.width, sizes.height,
-                                   sizes.pictureWidth, sizes.colorMode});
+                                         sizes.pictureWidth, sizes.colorMode});
                 form1.raise();
                 form1.activateWindow();
             },

@@ -24,7 +24,8 @@ QString XKey(bitloom::ExplorerCommand command)
             // A letter key's own keysym is the small letter; the capital one would add Shift.
             if (text.size() == 1 && text.front().isLetter())
                 return text.toLower();
-            text.replace(QStringLiteral("PgDown"), QStringLiteral("Next")).replace(QStringLiteral("PgUp"), QStringLiteral("Prior"));
+            text.replace(QStringLiteral("PgDown"), QStringLiteral("Next"))
+                .replace(QStringLiteral("PgUp"), QStringLiteral("Prior"));
             return text.replace(QStringLiteral("Ctrl"), QStringLiteral("ctrl"))
                 .replace(QStringLiteral("Shift"), QStringLiteral("shift"))
                 .replace(QStringLiteral("Alt"), QStringLiteral("alt"));

@@ -21,9 +21,10 @@ ExplorerStrip::ExplorerStrip(QWidget* parent) : QWidget(parent)
     setFixedWidth(sizeHint().width());
     setMinimumHeight(64);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Весь дамп сверху вниз: серый — 00, белый — FF, зелёный — текст, синий — данные, "
-                              "красный — шум; рядом: чем ярче, тем больше похоже на картинку; справа — картинки каталога. "
-                              "Щелчок или протяжка переходит туда."));
+    setToolTip(
+        QStringLiteral("Весь дамп сверху вниз: серый — 00, белый — FF, зелёный — текст, синий — данные, "
+                       "красный — шум; рядом: чем ярче, тем больше похоже на картинку; справа — картинки каталога. "
+                       "Щелчок или протяжка переходит туда."));
 }
 
 void ExplorerStrip::SetLines(std::vector<Line> lines)
@@ -60,8 +61,7 @@ void ExplorerStrip::paintEvent(QPaintEvent*)
         // Each pixel row shows the line at its middle, so a strip shorter than
         // the lines skips some rather than blending them.
         for (int y = 0; y < h; ++y) {
-            const auto line =
-                std::min(lines_.size() - 1, static_cast<std::size_t>((y + 0.5) * count / std::max(1, h)));
+            const auto line = std::min(lines_.size() - 1, static_cast<std::size_t>((y + 0.5) * count / std::max(1, h)));
             const Line& colours = lines_[line];
             if (colours.kind.isValid())
                 painter.fillRect(QRect(0, y, w, 1), colours.kind);

@@ -123,11 +123,12 @@ QString KeyHelp()
 {
     QString text = QStringLiteral("<b>Клавиши обзора дампа</b> (F1 или ? — закрыть)<table>");
     for (const ExplorerKey& key : ExplorerKeyTable())
-        text += QStringLiteral("<tr><td><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>")
-                    .arg(QKeySequence::fromString(QString::fromUtf8(key.key.data(), static_cast<qsizetype>(key.key.size())))
-                             .toString(QKeySequence::NativeText)
-                             .toHtmlEscaped(),
-                         QString::fromUtf8(key.help.data(), static_cast<qsizetype>(key.help.size())).toHtmlEscaped());
+        text +=
+            QStringLiteral("<tr><td><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>")
+                .arg(QKeySequence::fromString(QString::fromUtf8(key.key.data(), static_cast<qsizetype>(key.key.size())))
+                         .toString(QKeySequence::NativeText)
+                         .toHtmlEscaped(),
+                     QString::fromUtf8(key.help.data(), static_cast<qsizetype>(key.help.size())).toHtmlEscaped());
     return text + QStringLiteral("</table>");
 }
 
@@ -145,7 +146,8 @@ std::vector<std::pair<std::int64_t, std::int64_t>> CataloguePictures(const std::
         return pictures;
     int files = 0;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator() && files < MostCatalogueFiles && !stop.stop_requested();
+         !ec && it != std::filesystem::recursive_directory_iterator() && files < MostCatalogueFiles &&
+         !stop.stop_requested();
          it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->path().extension() != ".txt")
             continue;
@@ -170,8 +172,8 @@ QImage ImageOf(const std::vector<Rgba>& pixels, int width, int height)
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const Rgba c = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                  static_cast<std::size_t>(x)];
+            const Rgba c =
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
             line[x] = qRgb(c.r, c.g, c.b);
         }
     }
@@ -284,9 +286,8 @@ void TfExplorer::CreateControls()
     addToChosen_->setObjectName(QStringLiteral("AddToChosen"));
     addToCatalogue_->setMenu(catalogueMenu);
     // The quick menu's folder is the main window's, chosen there at any time.
-    connect(catalogueMenu, &QMenu::aboutToShow, this, [this] {
-        addToQuick_->setEnabled(main_.dumpOnShow && !main_.dumpOnShow().quickFolder.empty());
-    });
+    connect(catalogueMenu, &QMenu::aboutToShow, this,
+            [this] { addToQuick_->setEnabled(main_.dumpOnShow && !main_.dumpOnShow().quickFolder.empty()); });
     commands->addWidget(addToCatalogue_);
     copy_ = button(QStringLiteral("Copy"), QStringLiteral("Копировать"),
                    QStringLiteral("Картинку ширина × высота от текущего места — в буфер обмена"));
@@ -674,9 +675,9 @@ void TfExplorer::CandidatesFound(std::vector<DetectedPicture> candidates, std::i
 {
     const int base = static_cast<int>(2 * lines_.size());
     progress_->setValue(base + (total > 0 ? static_cast<int>(done * 100 / total) : 100));
-    candidatesLabel_->setText(done >= total ? QStringLiteral("Похоже на картинки (%1):").arg(candidates.size())
-                                            : QStringLiteral("Похоже на картинки: ищу… %1%")
-                                                  .arg(total > 0 ? done * 100 / total : 100));
+    candidatesLabel_->setText(
+        done >= total ? QStringLiteral("Похоже на картинки (%1):").arg(candidates.size())
+                      : QStringLiteral("Похоже на картинки: ищу… %1%").arg(total > 0 ? done * 100 / total : 100));
     const auto same = [](const DetectedPicture& a, const DetectedPicture& b) {
         return a.offset == b.offset && a.width == b.width && a.height == b.height && a.format == b.format &&
                a.score == b.score;
@@ -688,14 +689,13 @@ void TfExplorer::CandidatesFound(std::vector<DetectedPicture> candidates, std::i
     candidatesList_->clear();
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
         const DetectedPicture& c = candidates_[i];
-        auto* item = new QListWidgetItem(
-            QIcon(QPixmap::fromImage(Thumbnail(c))),
-            QStringLiteral("%1  %2\n%3 × %4  (%5%)")
-                .arg(Hex(c.offset), QString::fromStdString(c.format))
-                .arg(c.width)
-                .arg(c.height)
-                .arg(static_cast<int>(std::lround(c.score * 100))),
-            candidatesList_);
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(Thumbnail(c))),
+                                         QStringLiteral("%1  %2\n%3 × %4  (%5%)")
+                                             .arg(Hex(c.offset), QString::fromStdString(c.format))
+                                             .arg(c.width)
+                                             .arg(c.height)
+                                             .arg(static_cast<int>(std::lround(c.score * 100))),
+                                         candidatesList_);
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));
     }
     if (row >= 0 && row < candidatesList_->count())
@@ -838,9 +838,9 @@ void TfExplorer::ShowCommandStates()
     addToCatalogue_->setToolTip(whole ? QStringLiteral("Записать описание этой картинки в каталог")
                                       : QStringLiteral("Описание в каталоге начинается с целого байта: бит должен "
                                                        "быть 0"));
-    for (QWidget* w : {static_cast<QWidget*>(copy_), static_cast<QWidget*>(savePng_),
-                       static_cast<QWidget*>(whichWidth_), static_cast<QWidget*>(addBookmark_),
-                       static_cast<QWidget*>(bookmarksButton_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(copy_), static_cast<QWidget*>(savePng_), static_cast<QWidget*>(whichWidth_),
+          static_cast<QWidget*>(addBookmark_), static_cast<QWidget*>(bookmarksButton_)})
         w->setEnabled(open);
 }
 
@@ -904,8 +904,8 @@ void TfExplorer::Command(ExplorerCommand command)
     case ExplorerCommand::addBookmark:
         bookmarkName_->setFocus();
         if (bookmarkName_->text().isEmpty())
-            bookmarkName_->setText(QStringLiteral("%1 %2 %3").arg(Hex(view_.place.byte),
-                                                                  QString::fromStdString(view_.format))
+            bookmarkName_->setText(QStringLiteral("%1 %2 %3")
+                                       .arg(Hex(view_.place.byte), QString::fromStdString(view_.format))
                                        .arg(view_.width));
         bookmarkName_->selectAll();
         return;
@@ -956,9 +956,8 @@ void TfExplorer::ShowPointer(int column, int row)
     }
     const PixelInfo pixel = PixelAt(view_, *reader_, pictureColumn, row);
     if (!pixel.inside) {
-        status_->setText(QStringLiteral("Смещение %1, бит %2: за концом дампа")
-                             .arg(Hex(pixel.place.byte))
-                             .arg(pixel.place.bit));
+        status_->setText(
+            QStringLiteral("Смещение %1, бит %2: за концом дампа").arg(Hex(pixel.place.byte)).arg(pixel.place.bit));
         return;
     }
     status_->setText(QStringLiteral("Смещение %1, бит %2, %3 бит: значение %4 (%5)   x %6, строка %7")
@@ -1041,9 +1040,9 @@ void TfExplorer::AddToQuickFolder()
 void TfExplorer::AddToChosenFolder()
 {
     const std::filesystem::path root = CatalogueRoot(startDir_);
-    const auto chosen = services_.dialogs.SaveFileName(
-        this, {QStringLiteral("Добавить в каталог"), ToQString(root), QStringLiteral("Описание картинки (*.txt)"),
-               QStringLiteral("txt")});
+    const auto chosen =
+        services_.dialogs.SaveFileName(this, {QStringLiteral("Добавить в каталог"), ToQString(root),
+                                              QStringLiteral("Описание картинки (*.txt)"), QStringLiteral("txt")});
     if (!chosen)
         return;
     const std::filesystem::path file = ToPath(*chosen);
@@ -1097,8 +1096,7 @@ void TfExplorer::SavePng()
         return;
     const QImage image = CurrentPicture();
     const QString name = QStringLiteral("%1_%2_%3x%4.png")
-                             .arg(QString::number(view_.place.byte, 16).toUpper(),
-                                  QString::fromStdString(view_.format))
+                             .arg(QString::number(view_.place.byte, 16).toUpper(), QString::fromStdString(view_.format))
                              .arg(view_.width)
                              .arg(view_.height);
     const auto chosen = services_.dialogs.SaveFileName(
@@ -1137,7 +1135,9 @@ void TfExplorer::AddBookmark()
         return;
     QString name = bookmarkName_->text().trimmed();
     if (name.isEmpty())
-        name = QStringLiteral("%1 %2 %3").arg(Hex(view_.place.byte), QString::fromStdString(view_.format)).arg(view_.width);
+        name = QStringLiteral("%1 %2 %3")
+                   .arg(Hex(view_.place.byte), QString::fromStdString(view_.format))
+                   .arg(view_.width);
     bookmarks_ = WithBookmark(std::move(bookmarks_), {name.toStdString(), view_});
     SaveBookmarks();
     bookmarkName_->clear();
@@ -1187,8 +1187,9 @@ void TfExplorer::ToggleHelp()
 void TfExplorer::OpenDump()
 {
     const auto chosen = services_.dialogs.OpenFileName(
-        this, {QString(), ToQString(std::filesystem::current_path()),
-               QStringLiteral("Binary full flash (*.bin);;Binary I-file (*.bif);;Все файлы (*)"), QStringLiteral("bin")});
+        this,
+        {QString(), ToQString(std::filesystem::current_path()),
+         QStringLiteral("Binary full flash (*.bin);;Binary I-file (*.bif);;Все файлы (*)"), QStringLiteral("bin")});
     if (chosen && main_.openDump)
         main_.openDump(*chosen);
 }

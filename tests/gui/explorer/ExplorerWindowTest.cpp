@@ -152,7 +152,8 @@ TEST_F(ExplorerTest, TheWindowsOwnKeysSkipPaddingGoToAnAddressAndShowTheHelp)
     auto keyOf = [](ExplorerCommand command) {
         for (const ExplorerKey& key : ExplorerKeyTable())
             if (key.command == command)
-                return QKeySequence::fromString(QString::fromUtf8(key.key.data(), static_cast<qsizetype>(key.key.size())));
+                return QKeySequence::fromString(
+                    QString::fromUtf8(key.key.data(), static_cast<qsizetype>(key.key.size())));
         return QKeySequence();
     };
     canvas().setFocus();
@@ -225,8 +226,9 @@ TEST_F(ExplorerTest, TheStripClassifiesInTheBackgroundAndACandidateGoesWhereDete
     EXPECT_DOUBLE_EQ(strip().Marks()[0].to, (0x8000 + 64 * 48 / 8) / size);
     const auto& lines = strip().Lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(std::all_of(lines.begin(), lines.end(),
-                            [](const ExplorerStrip::Line& line) { return line.kind.isValid() && line.score.isValid(); }));
+    EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [](const ExplorerStrip::Line& line) {
+        return line.kind.isValid() && line.score.isValid();
+    }));
     ASSERT_GT(candidates().count(), 0);
 
     QListWidgetItem* first = candidates().item(0);
@@ -236,9 +238,10 @@ TEST_F(ExplorerTest, TheStripClassifiesInTheBackgroundAndACandidateGoesWhereDete
     // The view is the best find's; the planted pictures are where the finds are.
     const std::int64_t offset = view().place.byte;
     EXPECT_TRUE(first->text().contains(QStringLiteral("0x") + QString::number(offset, 16).toUpper()));
-    EXPECT_TRUE(std::any_of(planted.begin(), planted.end(), [&](const synthetic::Planted& p) {
-        return offset >= p.offset - 64 && offset < p.offset + p.bytes;
-    })) << "the best find at " << offset << " is none of the planted pictures";
+    EXPECT_TRUE(std::any_of(
+        planted.begin(), planted.end(),
+        [&](const synthetic::Planted& p) { return offset >= p.offset - 64 && offset < p.offset + p.bytes; }))
+        << "the best find at " << offset << " is none of the planted pictures";
     EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
 }
 
@@ -533,10 +536,12 @@ TEST_F(ExplorerTest, AFiveGibibyteSparseDumpShowsThePictureLaidInAboveFourGibiby
     OpenDump(path);
     OpenExplorer();
     EXPECT_EQ(dumpSize(), size);
-    ASSERT_TRUE(Until([&] {
-        const auto& lines = strip().Lines();
-        return !lines.empty() && lines.back().kind.isValid();
-    }, 120000));
+    ASSERT_TRUE(Until(
+        [&] {
+            const auto& lines = strip().Lines();
+            return !lines.empty() && lines.back().kind.isValid();
+        },
+        120000));
     // The strip's line over 4.5 GiB is not a hole; the lines far from it are.
     const auto& lines = strip().Lines();
     const auto line = static_cast<std::size_t>(static_cast<double>(at) / static_cast<double>(size) *
