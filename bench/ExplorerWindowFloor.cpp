@@ -72,7 +72,7 @@ void ExplorerBackground(benchmark::State& run)
     bench::RunningProgram program(folder.Path(), Gibibyte());
     double lateness = 0;
     double closing = 0;
-    double working = 0;
+    double working = 1; // whether every close came while the work was under way
     for (auto _ : run) {
         bench::Find<QAction>(program.Form(), "NExplorer").trigger();
         TfExplorer& explorer = *Explorer();
@@ -93,15 +93,16 @@ void ExplorerBackground(benchmark::State& run)
         timer.start();
         bench::ProcessUntil([&] { return clock.elapsed() >= WatchMs; }, WatchMs + 1000);
         timer.stop();
-        lateness = Percentile(late, 0.99);
+        lateness = std::max(lateness, Percentile(late, 0.99));
 
         // The work is still under way when the window closes.
-        working = progress.value() < progress.maximum() ? 1 : 0;
+        working = std::min(working, progress.value() < progress.maximum() ? 1.0 : 0.0);
         QElapsedTimer stop;
         stop.start();
         explorer.close();
-        closing = static_cast<double>(stop.nsecsElapsed()) / 1e6;
+        closing = std::max(closing, static_cast<double>(stop.nsecsElapsed()) / 1e6);
     }
+    // The worst of the iterations.
     run.counters["late_p99_ms"] = lateness;
     run.counters["close_ms"] = closing;
     run.counters["working_at_close"] = working;
@@ -110,8 +111,8 @@ BENCHMARK(ExplorerBackground)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 [[maybe_unused]] const bool added =
     bench::AddFigure({"explorer: a 1 ms timer's lateness (99th percentile) while the background works over 1 GiB",
-                      "ExplorerBackground/iterations:3", "", "late_p99_ms", "ms", 50.0, false}) &&
-    bench::AddFigure({"explorer: closing the window stops the background work", "ExplorerBackground/iterations:3", "",
-                      "close_ms", "ms", 100.0, false});
+                      "ExplorerBackground", "", "late_p99_ms", "ms", 50.0, false}) &&
+    bench::AddFigure({"explorer: closing the window stops the background work", "ExplorerBackground", "", "close_ms",
+                      "ms", 100.0, false});
 
 } // namespace
