@@ -197,6 +197,8 @@ TEST_F(ExplorerTest, PointingReadsAPixelAndClickingMakesItTheCurrentPlace)
     QApplication::processEvents();
     // Column 3 of row 2 at zoom 4: byte 0x100 + 2 x 16 + 3 = 0x123, whose value is 0x23.
     const QPoint at(3 * 4 + 1, 2 * 4 + 1);
+    // From elsewhere first: a pointer already resting at a point sends no move there.
+    QTest::mouseMove(&canvas(), at + QPoint(20, 20));
     QTest::mouseMove(&canvas(), at);
     EXPECT_TRUE(status().text().contains(QStringLiteral("0x123"))) << status().text().toStdString();
     EXPECT_TRUE(status().text().contains(QStringLiteral("0x23"))) << status().text().toStdString();
