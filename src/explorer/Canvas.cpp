@@ -90,7 +90,7 @@ std::int64_t ReadPiece(const ByteSource& source, const Piece& piece, bool msbFir
 
 // The most bytes read in one piece for a canvas: beyond it (very wide rows
 // of which little shows) each row's shown bits are read on their own.
-constexpr std::int64_t OneReadLimit = 8 * 1024 * 1024;
+constexpr std::int64_t OneReadLimit = std::int64_t{8} * 1024 * 1024;
 
 } // namespace
 
