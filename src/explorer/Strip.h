@@ -31,9 +31,11 @@ struct BlockClass {
 
 // The rule: all 00 is zeros and all FF ones (whatever its length); at least
 // 90 % printable ASCII (with tab, CR, LF), or UTF-16 whose every other byte
-// is 0 and whose other bytes are printable, is text; an entropy of at least
-// 7.2 bits a byte over at least 256 bytes is highEntropy; the rest is data.
-// An empty block is unknown.
+// is 0 and whose other bytes are printable, is text; at least 256 bytes
+// spread about evenly over all 256 values (a chi-square against the even
+// spread of at most 384, where random bytes give about 255) is highEntropy;
+// the rest is data. An empty block is unknown. entropy is reported for
+// every block, for the strip's shading.
 BlockClass ClassifyBlock(std::span<const std::uint8_t> bytes);
 
 // One line of the strip: a stretch of the dump, what it holds, and how much
