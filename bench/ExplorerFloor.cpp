@@ -12,6 +12,8 @@
 #include "explorer/Strip.h"
 #include "viewer/PixelFormat.h"
 
+#include <malloc.h>
+
 #include <QImage>
 #include <QPainter>
 
@@ -154,17 +156,15 @@ BENCHMARK(ExplorerWidthByOne)->Arg(0)->Arg(1)->Arg(17)->Unit(benchmark::kMicrose
 BENCHMARK(ExplorerScreenScroll)->Arg(0)->Arg(1)->Arg(17)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ExplorerPaintFloor)->Unit(benchmark::kMicrosecond);
 
-// The peak of the resident memory while the explorer's core opens a dump,
-// classifies a strip of 1,000 lines and draws a canvas, above what the
-// process held before: Linux resets the peak when asked (clear_refs 5).
-std::int64_t StatusKiB(const char* key)
+// The heap the explorer's core holds once it has opened a dump, classified a
+// strip of 1,000 lines and drawn a canvas, with all of it still alive, above
+// what the process held before: glibc's count of bytes in use (small blocks
+// and mapped ones), which, unlike the resident size, does not keep what
+// earlier benchmarks freed.
+std::int64_t HeapInUse()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(key))
-            return std::stoll(line.substr(std::string_view(key).size()));
-    return 0;
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
 void OpenDump(benchmark::State& run, std::int64_t size)
@@ -184,22 +184,19 @@ void OpenDump(benchmark::State& run, std::int64_t size)
     }
     double growth = 0;
     for (auto _ : run) {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const std::int64_t before = StatusKiB("VmRSS:");
-        {
-            const bitloom::DumpReader reader(path);
-            std::vector<bitloom::StripLine> lines = bitloom::StripLayout(reader.Size(), 1000);
-            bitloom::ClassifyStrip(reader, lines, {}, {});
-            bitloom::CanvasRenderer renderer;
-            std::vector<bitloom::Argb> canvas(CanvasPixels);
-            bitloom::ExplorerView view = ViewIn("rgb565le");
-            view.place = {reader.Size() / 2, 0};
-            renderer.Render(view, reader, {0, Columns, Rows}, canvas);
-            benchmark::DoNotOptimize(canvas.data());
-        }
-        growth = std::max(growth, static_cast<double>(StatusKiB("VmHWM:") - before));
+        const std::int64_t before = HeapInUse();
+        const bitloom::DumpReader reader(path);
+        std::vector<bitloom::StripLine> lines = bitloom::StripLayout(reader.Size(), 1000);
+        bitloom::ClassifyStrip(reader, lines, {}, {});
+        bitloom::CanvasRenderer renderer;
+        std::vector<bitloom::Argb> canvas(CanvasPixels);
+        bitloom::ExplorerView view = ViewIn("rgb565le");
+        view.place = {reader.Size() / 2, 0};
+        renderer.Render(view, reader, {0, Columns, Rows}, canvas);
+        benchmark::DoNotOptimize(canvas.data());
+        growth = std::max(growth, static_cast<double>(HeapInUse() - before) / 1024);
     }
-    run.counters["peak_rss_growth_KiB"] = growth;
+    run.counters["heap_KiB"] = growth;
 }
 
 void ExplorerOpenLargeDump(benchmark::State& run)
@@ -228,7 +225,7 @@ const bool added = [] {
                           "ExplorerScreenScroll/" + std::to_string(i), "ExplorerPaintFloor", "", "ms", 2.0, false});
     }
     bench::AddFigure({"explorer open, strip of 1000 lines and a canvas: 5 GiB sparse dump against 5 MiB",
-                      "ExplorerOpenLargeDump", "ExplorerOpenSmallDump", "peak_rss_growth_KiB", "KiB", 1.25, false});
+                      "ExplorerOpenLargeDump", "ExplorerOpenSmallDump", "heap_KiB", "KiB", 1.1, false});
     return true;
 }();
 
