@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace bitloom {
 namespace {
@@ -61,17 +62,6 @@ void CopyBits(const std::uint8_t* src, std::int64_t from, std::int64_t count, bo
 
 using Piece = CanvasPiece;
 
-// The colour as the canvas holds it: red and blue trade places.
-inline Argb ArgbOfPixel(Rgba c)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        const auto v = std::bit_cast<std::uint32_t>(c);
-        return (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-    } else {
-        return ArgbOf(c);
-    }
-}
-
 // Reads the bits of one piece from source into dst through scratch; the bits
 // got, fewer at the end of the source.
 std::int64_t ReadPiece(const ByteSource& source, const Piece& piece, bool msbFirst, std::vector<std::uint8_t>& scratch,
@@ -90,9 +80,11 @@ std::int64_t ReadPiece(const ByteSource& source, const Piece& piece, bool msbFir
 
 // The most bytes read in one piece for a canvas: beyond it (very wide rows
 // of which little shows) each row's shown bits are read on their own.
-constexpr std::int64_t OneReadLimit = 8 * 1024 * 1024;
+constexpr std::int64_t OneReadLimit = std::int64_t{8} * 1024 * 1024;
 
 } // namespace
+
+static_assert(sizeof(Rgba) == sizeof(Argb), "a colour and a canvas word are copied one for the other");
 
 std::vector<Rgba> PaletteOfView(const ExplorerView& view, const ByteSource& source)
 {
@@ -172,6 +164,10 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
         break;
     }
     }
+    // Rows shown whole from a whole byte lie in the dump as the codec reads
+    // them: decoded straight from the bytes read, with nothing gathered.
+    const bool direct =
+        (start & 7) == 0 && firstColumn == 0 && visible == width && format.arrangement != PixelArrangement::planes;
     const Piece& last = pieces.back();
     gather_.resize(static_cast<std::size_t>(last.dstByte + (last.bits + 7) / 8 + 4));
 
@@ -183,6 +179,7 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
         high = std::max(high, (piece.bit + piece.bits + 7) >> 3);
     }
     available_.resize(pieces.size());
+    std::span<const std::uint8_t> decoded = gather_;
     if (high - low <= OneReadLimit) {
         const auto count = static_cast<std::size_t>(high - low);
         bytes_.resize(count + 1);
@@ -191,8 +188,13 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
         const std::int64_t endBit = (low + static_cast<std::int64_t>(got)) * 8;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Piece& piece = pieces[i];
-            CopyBits(bytes_.data(), piece.bit - low * 8, piece.bits, msbFirst, gather_.data() + piece.dstByte);
+            if (!direct)
+                CopyBits(bytes_.data(), piece.bit - low * 8, piece.bits, msbFirst, gather_.data() + piece.dstByte);
             available_[i] = std::clamp<std::int64_t>(endBit - piece.bit, 0, piece.bits);
+        }
+        if (direct) {
+            decoded = std::span(bytes_.data(), count);
+            gathered = format;
         }
     } else {
         for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -200,10 +202,19 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
     }
 
     palette_ = PaletteOfView(view, source);
+    constexpr bool little = std::endian::native == std::endian::little;
+    if constexpr (little) {
+        // Red and blue trade places in what the codec is told, so that the
+        // colours it writes lie in memory as the canvas's words do (blue,
+        // green, red, alpha) and rows are copied as they are.
+        for (Rgba& entry : palette_)
+            std::swap(entry.r, entry.b);
+        std::swap(gathered.channels.red, gathered.channels.blue);
+    }
     const std::size_t pixelCount = static_cast<std::size_t>(visible) * static_cast<std::size_t>(decodeRows);
     if (pixels_.size() < pixelCount)
         pixels_.resize(pixelCount);
-    DecodePixelsInto(gathered, {visible, static_cast<std::int32_t>(decodeRows), visible}, palette_, gather_, pixels_);
+    DecodePixelsInto(gathered, {visible, static_cast<std::int32_t>(decodeRows), visible}, palette_, decoded, pixels_);
 
     for (std::int64_t r = 0; r < rows; ++r) {
         // The columns whose bits are all in the dump.
@@ -218,12 +229,16 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
         case PixelArrangement::pagesBit0Top:
         case PixelArrangement::pagesBit7Top: inside = available_[static_cast<std::size_t>(r / 8)] / 8; break;
         }
+        inside = std::min<std::int64_t>(inside, visible);
         const Rgba* const from = pixels_.data() + r * visible;
         Argb* const line = out.data() + r * columns;
-        std::int64_t c = 0;
-        for (; c < inside; ++c)
-            line[c] = ArgbOfPixel(from[c]);
-        std::fill(line + c, line + visible, NoDataColour);
+        if constexpr (little) {
+            std::memcpy(line, from, static_cast<std::size_t>(inside) * sizeof(Argb));
+        } else {
+            for (std::int64_t c = 0; c < inside; ++c)
+                line[c] = ArgbOf(from[c]);
+        }
+        std::fill(line + inside, line + visible, NoDataColour);
         std::fill(line + visible, line + columns, BesideColour);
     }
 }

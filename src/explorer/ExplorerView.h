@@ -183,7 +183,9 @@ std::span<const ExplorerKey> ExplorerKeyTable();
 // The view after a command that needs nothing but the view: every navigation
 // command of ExplorerKeyTable except nextData and previousData (which read the
 // dump: see NextNonPadding) and the window's own ones (go to address,
-// bookmarks, help), for which the view comes back unchanged.
+// bookmarks, help), for which the view comes back unchanged. dumpEnd goes to
+// the last screen of the dump (a screen of screenRows rows before its end),
+// since the end itself shows nothing.
 ExplorerView ApplyCommand(ExplorerView view, ExplorerCommand command, std::int64_t dumpSize, std::int32_t screenRows);
 
 } // namespace bitloom

@@ -54,7 +54,7 @@ private:
 // The pieces of a line a classification reads: all of a short line, else
 // evenly spread pieces that add up to StripSampleBytes.
 constexpr std::int64_t SamplePieces = 16;
-constexpr std::int64_t ReadPieceBytes = 16 * 1024;
+constexpr std::int64_t ReadPieceBytes = std::int64_t{16} * 1024;
 
 } // namespace
 
@@ -121,7 +121,7 @@ std::optional<std::size_t> StripLineOf(std::span<const StripLine> lines, std::in
     return static_cast<std::size_t>(it - lines.begin());
 }
 
-bool ClassifyStrip(const ByteSource& source, std::span<StripLine> lines, std::stop_token stop,
+bool ClassifyStrip(const ByteSource& source, std::span<StripLine> lines, const std::stop_token& stop,
                    const StripReport& report)
 {
     if (lines.empty())
@@ -175,7 +175,8 @@ bool ClassifyStrip(const ByteSource& source, std::span<StripLine> lines, std::st
     return true;
 }
 
-bool ScoreStrip(const ByteSource& source, std::span<StripLine> lines, std::stop_token stop, const StripReport& report)
+bool ScoreStrip(const ByteSource& source, std::span<StripLine> lines, const std::stop_token& stop,
+                const StripReport& report)
 {
     std::vector<std::uint8_t> sample;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -248,12 +249,12 @@ private:
     std::int64_t length_ = 0;
 };
 
-constexpr std::int64_t ScanBlock = 64 * 1024;
+constexpr std::int64_t ScanBlock = std::int64_t{64} * 1024;
 
 } // namespace
 
 std::optional<std::int64_t> NextNonPadding(const ByteSource& source, std::int64_t from, bool forward,
-                                           std::stop_token stop)
+                                           const std::stop_token& stop)
 {
     const std::int64_t size = source.Size();
     if (size <= 0)

@@ -31,9 +31,11 @@ struct BlockClass {
 
 // The rule: all 00 is zeros and all FF ones (whatever its length); at least
 // 90 % printable ASCII (with tab, CR, LF), or UTF-16 whose every other byte
-// is 0 and whose other bytes are printable, is text; an entropy of at least
-// 7.2 bits a byte over at least 256 bytes is highEntropy; the rest is data.
-// An empty block is unknown.
+// is 0 and whose other bytes are printable, is text; at least 256 bytes
+// spread about evenly over all 256 values (a chi-square against the even
+// spread of at most 384, where random bytes give about 255) is highEntropy;
+// the rest is data. An empty block is unknown. entropy is reported for
+// every block, for the strip's shading.
 BlockClass ClassifyBlock(std::span<const std::uint8_t> bytes);
 
 // One line of the strip: a stretch of the dump, what it holds, and how much
@@ -56,10 +58,10 @@ std::optional<std::size_t> StripLineOf(std::span<const StripLine> lines, std::in
 
 // The most bytes a line's classification reads: evenly spread pieces of the
 // line, so that a 5 GiB dump is classified in seconds.
-inline constexpr std::int64_t StripSampleBytes = 64 * 1024;
+inline constexpr std::int64_t StripSampleBytes = std::int64_t{64} * 1024;
 // The most bytes the detect score looks at in one line (from the line's first
 // data on): detection is far slower than classification.
-inline constexpr std::int64_t ScoreSampleBytes = 8 * 1024;
+inline constexpr std::int64_t ScoreSampleBytes = std::int64_t{8} * 1024;
 
 // Called after each line is done, with its index and its new state, on the
 // thread that runs the pass.
@@ -71,13 +73,14 @@ using StripReport = std::function<void(std::size_t index, const StripLine& line)
 // of a line (at most a few milliseconds apart). Returns false when stopped
 // (the lines done so far keep their kind), true when all are done. Read
 // failures leave the line unknown and go on.
-bool ClassifyStrip(const ByteSource& source, std::span<StripLine> lines, std::stop_token stop,
+bool ClassifyStrip(const ByteSource& source, std::span<StripLine> lines, const std::stop_token& stop,
                    const StripReport& report);
 
 // The second pass: the score of every line still -1, from DetectPictures over
 // at most ScoreSampleBytes from the line's first byte (zeros and ones lines
 // score 0 without reading). Stops as ClassifyStrip does.
-bool ScoreStrip(const ByteSource& source, std::span<StripLine> lines, std::stop_token stop, const StripReport& report);
+bool ScoreStrip(const ByteSource& source, std::span<StripLine> lines, const std::stop_token& stop,
+                const StripReport& report);
 
 // A run of one byte value 00 or FF at least this long is padding.
 inline constexpr std::int64_t PaddingRun = 16;
@@ -89,6 +92,6 @@ inline constexpr std::int64_t PaddingRun = 16;
 // padding without being read. Nothing when there is no such stretch. stop,
 // when requested, ends the search with nothing.
 std::optional<std::int64_t> NextNonPadding(const ByteSource& source, std::int64_t from, bool forward,
-                                           std::stop_token stop = {});
+                                           const std::stop_token& stop = {});
 
 } // namespace bitloom
