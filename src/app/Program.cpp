@@ -1,14 +1,14 @@
 #include "app/Program.h"
 
-#include "catalogue/uChange2.h"
-#include "info/uAbout.h"
-#include "info/uHelp.h"
-#include "info/uHistory.h"
-#include "platform/WindowPlacement.h"
-#include "scanner/uScan.h"
-#include "viewer/uAddr.h"
-#include "viewer/uMain.h"
-#include "viewer/uMainGlyphs.h"
+#include "gui/catalogue/uChange2.h"
+#include "gui/info/uAbout.h"
+#include "gui/info/uHelp.h"
+#include "gui/info/uHistory.h"
+#include "gui/main/uAddr.h"
+#include "gui/main/uMain.h"
+#include "gui/main/uMainGlyphs.h"
+#include "gui/platform/WindowPlacement.h"
+#include "gui/scan/uScan.h"
 
 #include <QApplication>
 
