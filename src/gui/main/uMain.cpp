@@ -1,8 +1,5 @@
 #include "gui/main/uMain.h"
 
-#include "gui/info/uAbout.h"
-#include "gui/info/uHelp.h"
-#include "gui/info/uHistory.h"
 #include "gui/main/PreviewImage.h"
 #include "gui/main/uAddr.h"
 #include "gui/main/uMainGlyphs.h"
@@ -11,7 +8,6 @@
 #include "gui/platform/LengthLimit.h"
 #include "gui/platform/ModalLoop.h"
 #include "gui/platform/PathText.h"
-#include "gui/scan/uScan.h"
 #include "platform/AddressFormat.h"
 #include "platform/DumpJournal.h"
 #include "platform/IntConv.h"
@@ -194,8 +190,8 @@ void TForm1::FormActivate()
 
 void TForm1::LoadScanSettings()
 {
-    if (windows_.scan != nullptr)
-        windows_.scan->FormActivate();
+    if (windows_.loadScanSettings)
+        windows_.loadScanSettings();
 }
 
 void TForm1::UpdateTitle()

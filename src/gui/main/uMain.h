@@ -12,16 +12,14 @@
 #include <QMainWindow>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class QMenu;
 class QAction;
+class QDialog;
 class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
 class TfChange2;
-class TfHelp;
 class TFavoritesMenu;
 class MainWindowInput;
 class TMenuItem;
@@ -38,13 +36,18 @@ class TForm1 final : public QMainWindow {
 
 public:
     // The other windows, created after this one and handed over by the program.
+    // The information windows and the scan settings are only shown, as modal
+    // dialogs: the main window knows them as dialogs and nothing more.
     struct Windows {
         TForm2* addr = nullptr;
-        TForm3* history = nullptr;
-        TForm4* about = nullptr;
+        QDialog* history = nullptr;
+        QDialog* about = nullptr;
         TfChange2* editor = nullptr;
-        TfHelp* help = nullptr;
-        TForm5* scan = nullptr;
+        QDialog* help = nullptr;
+        QDialog* scan = nullptr;
+        // Reads the scan settings file into the scan dialog and the settings;
+        // run once, at the main window's first activation.
+        std::function<void()> loadScanSettings;
     };
 
     explicit TForm1(bitloom::Services& services, QWidget* parent = nullptr);
@@ -149,7 +152,7 @@ private:
     void CreatePopupMenu();
     void AttachPopupMenu();
     void LoadScanSettings();
-    void ShowModal(class QDialog* dialog);
+    void ShowModal(QDialog* dialog);
     void CreateFavoritesMenus();
     QString RelativeCataloguePath(const std::filesystem::path& folder) const;
 

@@ -1,6 +1,5 @@
 #include "gui/main/uMain.h"
 
-#include "gui/scan/uScan.h"
 #include "scanner/ScanRun.h"
 #include "ui_uMain.h"
 
