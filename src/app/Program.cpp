@@ -1,14 +1,14 @@
 #include "app/Program.h"
 
-#include "catalogue/uChange2.h"
-#include "info/uAbout.h"
-#include "info/uHelp.h"
-#include "info/uHistory.h"
-#include "platform/WindowPlacement.h"
-#include "scanner/uScan.h"
-#include "viewer/uAddr.h"
-#include "viewer/uMain.h"
-#include "viewer/uMainGlyphs.h"
+#include "gui/catalogue/uChange2.h"
+#include "gui/info/uAbout.h"
+#include "gui/info/uHelp.h"
+#include "gui/info/uHistory.h"
+#include "gui/main/uAddr.h"
+#include "gui/main/uMain.h"
+#include "gui/main/uMainGlyphs.h"
+#include "gui/platform/WindowPlacement.h"
+#include "gui/scan/uScan.h"
 
 #include <QApplication>
 
@@ -30,7 +30,14 @@ Program::Program(bitloom::Services& services)
       fChange2_(std::make_unique<TfChange2>(EditorLinks(*form1_), services)), fHelp_(std::make_unique<TfHelp>()),
       form5_(std::make_unique<TForm5>(form1_->Scan(), form1_->State(), services))
 {
-    form1_->SetWindows({form2_.get(), form3_.get(), form4_.get(), fChange2_.get(), fHelp_.get(), form5_.get()});
+    TForm5* scan = form5_.get();
+    form1_->SetWindows({.addr = form2_.get(),
+                        .history = form3_.get(),
+                        .about = form4_.get(),
+                        .editor = fChange2_.get(),
+                        .help = fHelp_.get(),
+                        .scan = scan,
+                        .loadScanSettings = [scan] { scan->FormActivate(); }});
 }
 
 Program::~Program() = default;
