@@ -5,9 +5,9 @@
 // starts it, and the process's own clocks.
 
 #include "app/Program.h"
+#include "gui/main/uMain.h"
+#include "gui/platform/Services.h"
 #include "platform/Cp1251.h"
-#include "platform/Services.h"
-#include "viewer/uMain.h"
 
 #include <QAction>
 #include <QApplication>

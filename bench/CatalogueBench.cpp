@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 #include "catalogue/CatalogueLevel.h"
 #include "catalogue/Collation.h"
-#include "catalogue/FavoritesMenu.h"
+#include "gui/catalogue/FavoritesMenu.h"
 
 #include <QApplication>
 #include <QMenu>

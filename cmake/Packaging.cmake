@@ -109,7 +109,7 @@ endif()
 install(FILES ${PROJECT_BINARY_DIR}/compressed/bitloom-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/compressed/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${BITLOOM_DOC_DIR})
 
-# The windows are laid out for the form font (platform/FormFont.h); where it is
+# The windows are laid out for the form font (gui/platform/FormFont.h); where it is
 # missing the system falls back to a wider sans and the labels are cut. The
 # main window's address label asks for DejaVu Sans Mono. These packages hold
 # them; the install test checks that the form font resolves with them alone.

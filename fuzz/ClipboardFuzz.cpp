@@ -6,9 +6,9 @@
 #include "FuzzSupport.h"
 #include "FuzzWindow.h"
 
+#include "gui/main/PreviewImage.h"
 #include "viewer/Decoder.h"
 #include "viewer/Encoder.h"
-#include "viewer/PreviewImage.h"
 
 #include <QBuffer>
 #include <QImage>

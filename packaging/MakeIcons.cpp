@@ -4,7 +4,7 @@
 // program carries packaging/windows/bitloom.ico, made so, since a cross build
 // cannot run this tool.
 
-#include "viewer/uMainGlyphs.h"
+#include "gui/main/uMainGlyphs.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,15 +1,15 @@
 #include "app/Program.h"
 
-#include "catalogue/uChange2.h"
+#include "gui/catalogue/uChange2.h"
 #include "gui/explorer/uExplorer.h"
-#include "info/uAbout.h"
-#include "info/uHelp.h"
-#include "info/uHistory.h"
-#include "platform/WindowPlacement.h"
-#include "scanner/uScan.h"
-#include "viewer/uAddr.h"
-#include "viewer/uMain.h"
-#include "viewer/uMainGlyphs.h"
+#include "gui/info/uAbout.h"
+#include "gui/info/uHelp.h"
+#include "gui/info/uHistory.h"
+#include "gui/main/uAddr.h"
+#include "gui/main/uMain.h"
+#include "gui/main/uMainGlyphs.h"
+#include "gui/platform/WindowPlacement.h"
+#include "gui/scan/uScan.h"
 
 #include <QApplication>
 
@@ -49,7 +49,14 @@ Program::Program(bitloom::Services& services)
       form5_(std::make_unique<TForm5>(form1_->Scan(), form1_->State(), services)),
       fExplorer_(std::make_unique<TfExplorer>(ExplorerLinks(*form1_), services))
 {
-    form1_->SetWindows({form2_.get(), form3_.get(), form4_.get(), fChange2_.get(), fHelp_.get(), form5_.get()});
+    TForm5* scan = form5_.get();
+    form1_->SetWindows({.addr = form2_.get(),
+                        .history = form3_.get(),
+                        .about = form4_.get(),
+                        .editor = fChange2_.get(),
+                        .help = fHelp_.get(),
+                        .scan = scan,
+                        .loadScanSettings = [scan] { scan->FormActivate(); }});
     form1_->SetExplorer([this] { fExplorer_->ShowFromMain(); }, [this] { fExplorer_->MainDumpChanged(); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Services.h"
+#include "gui/platform/Services.h"
 
 #include <memory>
 

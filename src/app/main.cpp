@@ -1,9 +1,9 @@
 #include "app/CommandLine.h"
 #include "app/Program.h"
-#include "platform/DesktopServices.h"
+#include "gui/main/uMain.h"
+#include "gui/main/uMainInput.h"
+#include "gui/platform/DesktopServices.h"
 #include "platform/StandardStreams.h"
-#include "viewer/uMain.h"
-#include "viewer/uMainInput.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // font database gives for it, so that the install test can see whether the
 // fonts the package depends on are the ones the forms were laid out for.
 
-#include "platform/FormFont.h"
+#include "gui/platform/FormFont.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 
 // GCC 12 takes the copy of a std::optional<QString> in the recording
 // services for a read of uninitialised memory when it inlines it here.
-#include "viewer/MainWindowFixture.h"
+#include "gui/main/MainWindowFixture.h"
 
-#include "viewer/PreviewImage.h"
+#include "gui/main/PreviewImage.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>

@@ -3,18 +3,18 @@
 // sent as soon as the window is mapped or a moment later.
 
 #include "app/Program.h"
-#include "catalogue/MenuProbe.h"
-#include "catalogue/uChange2.h"
-#include "info/uAbout.h"
-#include "info/uHelp.h"
-#include "info/uHistory.h"
-#include "scanner/uScan.h"
+#include "gui/catalogue/MenuProbe.h"
+#include "gui/catalogue/uChange2.h"
+#include "gui/info/uAbout.h"
+#include "gui/info/uHelp.h"
+#include "gui/info/uHistory.h"
+#include "gui/main/MainWindowFixture.h"
+#include "gui/main/uAddr.h"
+#include "gui/scan/uScan.h"
 #include "ui_uAbout.h"
 #include "ui_uHelp.h"
 #include "ui_uHistory.h"
 #include "ui_uMain.h"
-#include "viewer/MainWindowFixture.h"
-#include "viewer/uAddr.h"
 #include "x11/Xdotool.h"
 
 #include <QTimer>

@@ -2,7 +2,7 @@
 // wheel, as a user's keyboard and mouse would, with the focus where the window
 // really puts it.
 
-#include "viewer/MainWindowFixture.h"
+#include "gui/main/MainWindowFixture.h"
 #include "x11/Xdotool.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The scanner's pop-up menu driven by real pointer and key events on an X
 // server: xdotool moves the pointer and clicks, as a user's mouse would.
 
-#include "viewer/MainWindowFixture.h"
+#include "gui/main/MainWindowFixture.h"
 #include "x11/Xdotool.h"
 
 #include <QMenu>

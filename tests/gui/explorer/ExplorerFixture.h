@@ -4,7 +4,7 @@
 #include "gui/explorer/ExplorerStrip.h"
 #include "gui/explorer/ExplorerWorker.h"
 #include "gui/explorer/uExplorer.h"
-#include "viewer/MainWindowFixture.h"
+#include "gui/main/MainWindowFixture.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
