@@ -27,7 +27,7 @@ TfChange2::MainWindow EditorLinks(TForm1& form1)
 TfExplorer::MainWindow ExplorerLinks(TForm1& form1)
 {
     return {[&form1] {
-                const TForm1::ExplorerView view = form1.ForExplorer();
+                const TForm1::DumpOnShow view = form1.ForExplorer();
                 return TfExplorer::MainDump{view.dump, view.offset, view.quickFolder, form1.State().StartDir};
             },
             [&form1](const bitloom::HandOverSizes& sizes) {

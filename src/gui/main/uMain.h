@@ -75,7 +75,7 @@ public:
     // a call after every change of the dump; the menu entry and key that show
     // it; and a picture handed over, taken through this window's own fields
     // and commands as if typed there and applied (uMainExplorer.cpp).
-    struct ExplorerView {
+    struct DumpOnShow {
         std::filesystem::path dump;
         std::int64_t offset = 0;
         std::filesystem::path quickFolder;
@@ -87,7 +87,7 @@ public:
         std::int32_t pictureWidth = 0; // W, pixels
         std::int32_t colorMode = bitloom::Mono;
     };
-    ExplorerView ForExplorer() const;
+    DumpOnShow ForExplorer() const;
     void SetExplorer(std::function<void()> show, std::function<void()> dumpChanged);
     void ShowHandedPicture(const HandedPicture& picture);
 

@@ -30,9 +30,9 @@ void TForm1::CreateExplorerEntry()
     connect(key, &QShortcut::activated, this, show);
 }
 
-TForm1::ExplorerView TForm1::ForExplorer() const
+TForm1::DumpOnShow TForm1::ForExplorer() const
 {
-    ExplorerView view;
+    DumpOnShow view;
     view.dump = state_.FlashPath;
     // The address the label shows, as an unsigned 32-bit number: the main
     // window's addresses wrap there.
