@@ -169,7 +169,10 @@ TEST(Canvas, VeryWideRowsReadOnlyWhatShows)
 {
     const std::int32_t width = MaxExplorerWidth;
     const std::int32_t rows = 50;
-    const std::vector<std::uint8_t> dump = RandomBytes(static_cast<std::size_t>(width) * 3 * 45, 4);
+    // A cheap pattern that differs from byte to byte: 8 MiB of noise would cost the test more than the drawing.
+    std::vector<std::uint8_t> dump(static_cast<std::size_t>(width) * 3 * 45);
+    for (std::size_t i = 0; i < dump.size(); ++i)
+        dump[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
     const MemoryBytes source(dump);
     const ExplorerView view = ViewOf("rgb888", width, 1, {0, 0});
     std::vector<Argb> canvas(10 * rows, 0);
