@@ -82,6 +82,14 @@ std::string TakesNoPalette(std::string_view name);
 // "%s is not a direct-colour format"
 std::string NotDirectColour(std::string_view name);
 
+// The dump explorer's hints, in the window's Russian: why "Открыть в главном
+// окне" is disabled for the view on screen.
+inline constexpr std::string_view HandOverFormat = "Главное окно показывает только форматы mono, four и grey";
+inline constexpr std::string_view HandOverTooWide = "Шире 128 точек: столько главное окно не покажет";
+inline constexpr std::string_view HandOverTooTall = "Выше 185 строк: столько главное окно не покажет";
+inline constexpr std::string_view HandOverNotByte = "Картинка начинается не с начала байта";
+inline constexpr std::string_view HandOverTooFar = "Дальше 2 ГиБ от начала: туда главное окно не достаёт";
+
 } // namespace bitloom::msg
 
 namespace bitloom {
