@@ -25,9 +25,12 @@ constexpr int MinSmoothWords = 5;        // 40 bytes of evidence at least
 constexpr std::int64_t PadWords = 32;    // a picture's plain first rows may lie before its stretch
 constexpr std::int64_t PieceBits = std::int64_t{32} * 1024 * 8;
 constexpr std::int64_t PieceOverlapBits = std::int64_t{4} * 1024 * 8;
-constexpr std::size_t MergeLookBack = 64;                   // pieces found in between one table's pieces, at most
-constexpr std::int64_t MergeRows = 4;                       // pieces of one picture lie this many rows apart, at most
-constexpr std::int64_t MergeGapBits = std::int64_t{64} * 8; // pieces of one picture lie this near, at least
+constexpr std::size_t MergeLookBack = 64; // pieces found in between one table's pieces, at most
+// Pieces of one picture lie this many rows apart, at most, or this near,
+// whatever their rows: blank glyphs, and glyphs the first screen passes over,
+// part a table's pieces.
+constexpr std::int64_t MergeRows = 64;
+constexpr std::int64_t MergeGapBits = std::int64_t{1024} * 8;
 constexpr std::int64_t GrowBits = std::int64_t{16} * 1024 * 8;
 constexpr std::int64_t MinStretchBits = std::int64_t{24} * 8;
 constexpr int Samples = 64;          // 64-bit words compared at each trial row length
