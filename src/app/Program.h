@@ -12,6 +12,7 @@ class TForm4;
 class TfChange2;
 class TfHelp;
 class TForm5;
+class TfExplorer;
 
 // Every window of the program, created once in the order the program relies
 // on, wired together, and living until the end of the run. The program and the
@@ -37,6 +38,7 @@ public:
     TfChange2& FChange2() { return *fChange2_; }
     TfHelp& FHelp() { return *fHelp_; }
     TForm5& Form5() { return *form5_; }
+    TfExplorer& FExplorer() { return *fExplorer_; }
 
 private:
     std::unique_ptr<TForm1> form1_;
@@ -46,4 +48,5 @@ private:
     std::unique_ptr<TfChange2> fChange2_;
     std::unique_ptr<TfHelp> fHelp_;
     std::unique_ptr<TForm5> form5_;
+    std::unique_ptr<TfExplorer> fExplorer_;
 };

@@ -105,6 +105,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
 
     CreatePopupMenu();
     CreateFavoritesMenus();
+    CreateExplorerEntry();
     timer1_.SetOnTimer([this] { Run(&TForm1::Timer1Timer); });
     input_ = new MainWindowInput(*this, services_.errors);
 
@@ -200,6 +201,9 @@ void TForm1::UpdateTitle()
     std::snprintf(size, sizeof size, "%06llX", static_cast<unsigned long long>(state_.FlashSize));
     setWindowTitle(QStringLiteral("Bitloom v" BITLOOM_VERSION " - [%1  size=%2h]")
                        .arg(QFileInfo(ToQString(state_.FlashPath)).fileName(), QString::fromLatin1(size)));
+    // The title changes with the dump, and so does what the explorer shows.
+    if (dumpChanged_)
+        dumpChanged_();
 }
 
 void TForm1::N11Click()

@@ -70,6 +70,27 @@ public:
     // if chosen in the open dialog, once the window's first activation has run.
     void OpenWhenActivated(const QString& path);
 
+    // What the dump explorer takes: the dump on show (empty path: none), the
+    // address of its picture, and the quick menu's folder (empty: none chosen);
+    // a call after every change of the dump; the menu entry and key that show
+    // it; and a picture handed over, taken through this window's own fields
+    // and commands as if typed there and applied (uMainExplorer.cpp).
+    struct DumpOnShow {
+        std::filesystem::path dump;
+        std::int64_t offset = 0;
+        std::filesystem::path quickFolder;
+    };
+    struct HandedPicture {
+        std::int32_t offset = 0;
+        std::int32_t width = 0;        // X, pixels
+        std::int32_t height = 0;       // Y, rows
+        std::int32_t pictureWidth = 0; // W, pixels
+        std::int32_t colorMode = bitloom::Mono;
+    };
+    DumpOnShow ForExplorer() const;
+    void SetExplorer(std::function<void()> show, std::function<void()> dumpChanged);
+    void ShowHandedPicture(const HandedPicture& picture);
+
 protected:
     bool event(QEvent* event) override;
 
@@ -154,6 +175,7 @@ private:
     void LoadScanSettings();
     void ShowModal(QDialog* dialog);
     void CreateFavoritesMenus();
+    void CreateExplorerEntry();
     QString RelativeCataloguePath(const std::filesystem::path& folder) const;
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -172,4 +194,6 @@ private:
     TFavoritesMenu* favoritesMenu1_ = nullptr;
     TFavoritesMenu* favoritesMenu2_ = nullptr;
     MainWindowInput* input_ = nullptr;
+    std::function<void()> showExplorer_;
+    std::function<void()> dumpChanged_;
 };
