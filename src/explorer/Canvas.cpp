@@ -125,7 +125,6 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
     // columns that the codec decodes in one call: rows on 32-bit boundaries,
     // whole planes turned into planes row by row.
     PixelFormat gathered = format;
-    std::int64_t decodeRows = rows;
     std::vector<Piece>& pieces = pieces_;
     pieces.clear();
     switch (format.arrangement) {
@@ -158,7 +157,6 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
     case PixelArrangement::pagesBit0Top:
     case PixelArrangement::pagesBit7Top: {
         const std::int64_t bands = (rows + 7) / 8;
-        decodeRows = bands * 8;
         for (std::int64_t k = 0; k < bands; ++k)
             pieces.push_back({start + k * stride + firstColumn * 8, std::int64_t{visible} * 8, k * visible});
         break;
@@ -211,10 +209,17 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
             std::swap(entry.r, entry.b);
         std::swap(gathered.channels.red, gathered.channels.blue);
     }
-    const std::size_t pixelCount = static_cast<std::size_t>(visible) * static_cast<std::size_t>(decodeRows);
-    if (pixels_.size() < pixelCount)
-        pixels_.resize(pixelCount);
-    DecodePixelsInto(gathered, {visible, static_cast<std::int32_t>(decodeRows), visible}, palette_, decoded, pixels_);
+    const PictureSize size{visible, static_cast<std::int32_t>(rows), visible};
+    if constexpr (little) {
+        // Straight into the canvas's rows: its words are the colours' bytes.
+        DecodeRowsInto(gathered, size, palette_, decoded, std::span(reinterpret_cast<Rgba*>(out.data()), out.size()),
+                       columns);
+    } else {
+        const std::size_t pixelCount = static_cast<std::size_t>(visible) * static_cast<std::size_t>(rows);
+        if (pixels_.size() < pixelCount)
+            pixels_.resize(pixelCount);
+        DecodePixelsInto(gathered, size, palette_, decoded, pixels_);
+    }
 
     for (std::int64_t r = 0; r < rows; ++r) {
         // The columns whose bits are all in the dump.
@@ -230,11 +235,9 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
         case PixelArrangement::pagesBit7Top: inside = available_[static_cast<std::size_t>(r / 8)] / 8; break;
         }
         inside = std::min<std::int64_t>(inside, visible);
-        const Rgba* const from = pixels_.data() + r * visible;
         Argb* const line = out.data() + r * columns;
-        if constexpr (little) {
-            std::memcpy(line, from, static_cast<std::size_t>(inside) * sizeof(Argb));
-        } else {
+        if constexpr (!little) {
+            const Rgba* const from = pixels_.data() + r * visible;
             for (std::int64_t c = 0; c < inside; ++c)
                 line[c] = ArgbOf(from[c]);
         }
