@@ -561,7 +561,13 @@ void WordTablePixels(const PixelFormat& format, const DirectColours& colours, st
     for (std::int64_t y = 0; y < rows; ++y) {
         const std::uint8_t* p = bytes.data() + y * strideBytes;
         Rgba* const out = pixels.data() + y * outStride;
-        for (std::size_t x = 0; x < width; ++x, p += 2)
+        // Two pixels a store: half the stores, which bound this loop.
+        std::size_t x = 0;
+        for (; x + 2 <= width; x += 2, p += 4) {
+            const Rgba pair[2] = {table[p[0] | (unsigned{p[1]} << 8)], table[p[2] | (unsigned{p[3]} << 8)]};
+            std::memcpy(out + x, pair, sizeof pair);
+        }
+        for (; x < width; ++x, p += 2)
             out[x] = table[p[0] | (unsigned{p[1]} << 8)];
     }
 }
@@ -677,7 +683,8 @@ void DecodeWordRows(const PixelFormat& format, const PictureSize& size, const Co
     const auto available = static_cast<std::int64_t>(bytes.size());
     std::vector<std::uint32_t> row;
     std::int64_t y = 0;
-    if (wordBytes == 2 && direct.Usable() && PixelCount(size) >= (std::size_t{1} << 17)) {
+    // The table is kept once made: worth making for a picture of a quarter of its size.
+    if (wordBytes == 2 && direct.Usable() && PixelCount(size) >= (std::size_t{1} << 14)) {
         // The rows that lie wholly inside bytes; the rest as below.
         const std::int64_t rowBytes = std::int64_t{2} * size.width;
         const std::int64_t whole =
