@@ -296,15 +296,32 @@ private:
 // bits are not taken: Usable() says so.
 class DirectColours {
 public:
-    explicit DirectColours(const PixelFormat& format) : bytes_(format.bitsPerPixel / 8)
+    // Without tables (withTables false) it only says whether it could draw
+    // the format: for a caller that draws it otherwise.
+    explicit DirectColours(const PixelFormat& format, bool withTables = true) : bytes_(format.bitsPerPixel / 8)
     {
         const ChannelMasks& c = format.channels;
         const std::uint32_t masks[4] = {c.red, c.green, c.blue, c.alpha};
         usable_ = bytes_ >= 1 && bytes_ <= 4;
         for (const std::uint32_t mask : masks)
             usable_ = usable_ && std::popcount(mask) <= 8;
-        if (!usable_)
+        if (!usable_ || !withTables)
             return;
+        // Each lane's widening, worked out once for the 256 values of every byte.
+        std::uint32_t times[4] = {};
+        int filled[4] = {};
+        int shift[4] = {};
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::uint32_t mask = masks[lane];
+            if (mask == 0)
+                continue;
+            const int bits = std::popcount(mask);
+            do {
+                times[lane] = (times[lane] << bits) | 1;
+                filled[lane] += bits;
+            } while (filled[lane] < 8);
+            shift[lane] = std::countr_zero(mask);
+        }
         const bool little = format.byteOrder == ByteOrder::littleEndian;
         for (int m = 0; m < bytes_; ++m) {
             // Byte m in memory holds bits 8k to 8k + 7 of the pixel word.
@@ -313,18 +330,8 @@ public:
                 const std::uint32_t word = b << (8 * k);
                 std::uint64_t lanes = 0;
                 for (int lane = 0; lane < 4; ++lane) {
-                    const std::uint32_t mask = masks[lane];
-                    if (mask == 0)
-                        continue;
-                    const int bits = std::popcount(mask);
-                    std::uint32_t times = 0;
-                    int filled = 0;
-                    do {
-                        times = (times << bits) | 1;
-                        filled += bits;
-                    } while (filled < 8);
-                    const std::uint32_t v = (word & mask) >> std::countr_zero(mask);
-                    lanes |= static_cast<std::uint64_t>((v * times) << (16 - filled)) << (16 * lane);
+                    const std::uint32_t v = (word & masks[lane]) >> shift[lane];
+                    lanes |= static_cast<std::uint64_t>((v * times[lane]) << (16 - filled[lane])) << (16 * lane);
                 }
                 table_[static_cast<std::size_t>(m)][b] = lanes;
             }
@@ -676,8 +683,8 @@ void DecodeWordRows(const PixelFormat& format, const PictureSize& size, const Co
                     std::span<const std::uint8_t> bytes, std::span<Rgba> pixels, std::int64_t outStride)
 {
     const auto width = static_cast<std::size_t>(size.width);
-    const DirectColours direct(format);
     const PixelsFromBytes shuffle = ShuffleOf(format);
+    const DirectColours direct(format, shuffle == nullptr);
     const int wordBytes = format.bitsPerPixel / 8;
     const std::int64_t strideBytes = RowStrideBits(format, size.width) / 8;
     const auto available = static_cast<std::int64_t>(bytes.size());
