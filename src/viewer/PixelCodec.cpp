@@ -736,10 +736,10 @@ void DecodePages(const PixelFormat& format, const PictureSize& size, const Colou
         const int rows = static_cast<int>(std::min<std::int64_t>(8, size.height - page * 8));
         const std::int64_t first = page * width;
         const std::int64_t inside = std::clamp<std::int64_t>(available - first, 0, width);
+        const std::uint8_t* const p = bytes.data() + (inside > 0 ? first : 0);
         for (int k = 0; k < rows; ++k) {
             Rgba* const out = pixels.data() + (page * 8 + k) * outStride;
             const int shift = bit0Top ? k : 7 - k;
-            const std::uint8_t* const p = bytes.data() + (inside > 0 ? first : 0);
             for (std::int64_t x = 0; x < inside; ++x)
                 out[x] = colour[(p[x] >> shift) & 1];
             std::fill(out + inside, out + width, colour[0]);
