@@ -82,6 +82,10 @@ std::int64_t ReadPiece(const ByteSource& source, const Piece& piece, bool msbFir
 // of which little shows) each row's shown bits are read on their own.
 constexpr std::int64_t OneReadLimit = std::int64_t{8} * 1024 * 1024;
 
+// The bytes of one band of whole rows read and decoded together: well inside
+// a core's cache, and few reads for a screen.
+constexpr std::int64_t BandBytes = std::int64_t{256} * 1024;
+
 } // namespace
 
 static_assert(sizeof(Rgba) == sizeof(Argb), "a colour and a canvas word are copied one for the other");
@@ -125,7 +129,6 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
     // columns that the codec decodes in one call: rows on 32-bit boundaries,
     // whole planes turned into planes row by row.
     PixelFormat gathered = format;
-    std::int64_t decodeRows = rows;
     std::vector<Piece>& pieces = pieces_;
     pieces.clear();
     switch (format.arrangement) {
@@ -158,7 +161,6 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
     case PixelArrangement::pagesBit0Top:
     case PixelArrangement::pagesBit7Top: {
         const std::int64_t bands = (rows + 7) / 8;
-        decodeRows = bands * 8;
         for (std::int64_t k = 0; k < bands; ++k)
             pieces.push_back({start + k * stride + firstColumn * 8, std::int64_t{visible} * 8, k * visible});
         break;
@@ -179,42 +181,82 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
         high = std::max(high, (piece.bit + piece.bits + 7) >> 3);
     }
     available_.resize(pieces.size());
-    std::span<const std::uint8_t> decoded = gather_;
-    if (high - low <= OneReadLimit) {
-        const auto count = static_cast<std::size_t>(high - low);
-        bytes_.resize(count + 1);
-        const std::size_t got = source.Read(low, std::span(bytes_.data(), count));
-        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(got), bytes_.end(), std::uint8_t{0});
-        const std::int64_t endBit = (low + static_cast<std::int64_t>(got)) * 8;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const Piece& piece = pieces[i];
-            if (!direct)
-                CopyBits(bytes_.data(), piece.bit - low * 8, piece.bits, msbFirst, gather_.data() + piece.dstByte);
-            available_[i] = std::clamp<std::int64_t>(endBit - piece.bit, 0, piece.bits);
-        }
-        if (direct) {
-            decoded = std::span(bytes_.data(), count);
-            gathered = format;
-        }
-    } else {
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            available_[i] = ReadPiece(source, pieces[i], msbFirst, bytes_, gather_.data() + pieces[i].dstByte);
-    }
-
-    palette_ = PaletteOfView(view, source);
     constexpr bool little = std::endian::native == std::endian::little;
+    palette_ = PaletteOfView(view, source);
+    PixelFormat told = direct ? format : gathered;
     if constexpr (little) {
         // Red and blue trade places in what the codec is told, so that the
         // colours it writes lie in memory as the canvas's words do (blue,
-        // green, red, alpha) and rows are copied as they are.
+        // green, red, alpha) and it decodes straight into the canvas's rows.
         for (Rgba& entry : palette_)
             std::swap(entry.r, entry.b);
-        std::swap(gathered.channels.red, gathered.channels.blue);
+        std::swap(told.channels.red, told.channels.blue);
     }
-    const std::size_t pixelCount = static_cast<std::size_t>(visible) * static_cast<std::size_t>(decodeRows);
-    if (pixels_.size() < pixelCount)
-        pixels_.resize(pixelCount);
-    DecodePixelsInto(gathered, {visible, static_cast<std::int32_t>(decodeRows), visible}, palette_, decoded, pixels_);
+    const std::span<Rgba> canvas(reinterpret_cast<Rgba*>(out.data()), out.size());
+
+    // Whole rows whose strides are whole bytes: read and decoded a band at a
+    // time, so the bytes read are still in the cache when they are decoded.
+    const bool planeRows = format.arrangement == PixelArrangement::planesByRow;
+    const bool pages =
+        format.arrangement == PixelArrangement::pagesBit0Top || format.arrangement == PixelArrangement::pagesBit7Top;
+    const std::int64_t unitBits = planeRows ? 2 * stride : stride; // the bits of one row, or of 8 for pages
+    const std::int64_t rowsPerUnit = pages ? 8 : 1;
+    if (little && direct && unitBits % 8 == 0 && high - low <= OneReadLimit) {
+        const std::int64_t unitBytes = unitBits / 8;
+        const std::int64_t rowsPerBand = std::max<std::int64_t>(1, BandBytes / unitBytes) * rowsPerUnit;
+        std::int64_t endBit = high * 8;
+        for (std::int64_t r0 = 0; r0 < rows; r0 += rowsPerBand) {
+            const std::int64_t n = std::min(rowsPerBand, rows - r0);
+            const std::int64_t first = low + r0 / rowsPerUnit * unitBytes;
+            const auto count =
+                static_cast<std::size_t>(std::min(high - first, (n + rowsPerUnit - 1) / rowsPerUnit * unitBytes));
+            if (bytes_.size() < count)
+                bytes_.resize(count);
+            const std::size_t got = source.Read(first, std::span(bytes_.data(), count));
+            std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(got),
+                      bytes_.begin() + static_cast<std::ptrdiff_t>(count), std::uint8_t{0});
+            // A band read short ends the dump for every band after it, too.
+            if (got < count)
+                endBit = std::min(endBit, (first + static_cast<std::int64_t>(got)) * 8);
+            DecodeRowsInto(told, {visible, static_cast<std::int32_t>(n), visible}, palette_,
+                           std::span(bytes_.data(), count), canvas.subspan(static_cast<std::size_t>(r0 * columns)),
+                           columns);
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            available_[i] = std::clamp<std::int64_t>(endBit - pieces[i].bit, 0, pieces[i].bits);
+    } else {
+        std::span<const std::uint8_t> decoded = gather_;
+        if (high - low <= OneReadLimit) {
+            const auto count = static_cast<std::size_t>(high - low);
+            bytes_.resize(count + 1);
+            const std::size_t got = source.Read(low, std::span(bytes_.data(), count));
+            std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(got), bytes_.end(), std::uint8_t{0});
+            const std::int64_t endBit = (low + static_cast<std::int64_t>(got)) * 8;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                const Piece& piece = pieces[i];
+                if (!direct)
+                    CopyBits(bytes_.data(), piece.bit - low * 8, piece.bits, msbFirst, gather_.data() + piece.dstByte);
+                available_[i] = std::clamp<std::int64_t>(endBit - piece.bit, 0, piece.bits);
+            }
+            if (direct)
+                decoded = std::span(bytes_.data(), count);
+        } else {
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                available_[i] = ReadPiece(source, pieces[i], msbFirst, bytes_, gather_.data() + pieces[i].dstByte);
+            told = gathered;
+            if constexpr (little)
+                std::swap(told.channels.red, told.channels.blue);
+        }
+        const PictureSize size{visible, static_cast<std::int32_t>(rows), visible};
+        if constexpr (little) {
+            DecodeRowsInto(told, size, palette_, decoded, canvas, columns);
+        } else {
+            const std::size_t pixelCount = static_cast<std::size_t>(visible) * static_cast<std::size_t>(rows);
+            if (pixels_.size() < pixelCount)
+                pixels_.resize(pixelCount);
+            DecodePixelsInto(told, size, palette_, decoded, pixels_);
+        }
+    }
 
     for (std::int64_t r = 0; r < rows; ++r) {
         // The columns whose bits are all in the dump.
@@ -230,11 +272,9 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
         case PixelArrangement::pagesBit7Top: inside = available_[static_cast<std::size_t>(r / 8)] / 8; break;
         }
         inside = std::min<std::int64_t>(inside, visible);
-        const Rgba* const from = pixels_.data() + r * visible;
         Argb* const line = out.data() + r * columns;
-        if constexpr (little) {
-            std::memcpy(line, from, static_cast<std::size_t>(inside) * sizeof(Argb));
-        } else {
+        if constexpr (!little) {
+            const Rgba* const from = pixels_.data() + r * visible;
             for (std::int64_t c = 0; c < inside; ++c)
                 line[c] = ArgbOf(from[c]);
         }

@@ -7,6 +7,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace bitloom {
 namespace {
@@ -294,15 +296,32 @@ private:
 // bits are not taken: Usable() says so.
 class DirectColours {
 public:
-    explicit DirectColours(const PixelFormat& format) : bytes_(format.bitsPerPixel / 8)
+    // Without tables (withTables false) it only says whether it could draw
+    // the format: for a caller that draws it otherwise.
+    explicit DirectColours(const PixelFormat& format, bool withTables = true) : bytes_(format.bitsPerPixel / 8)
     {
         const ChannelMasks& c = format.channels;
         const std::uint32_t masks[4] = {c.red, c.green, c.blue, c.alpha};
         usable_ = bytes_ >= 1 && bytes_ <= 4;
         for (const std::uint32_t mask : masks)
             usable_ = usable_ && std::popcount(mask) <= 8;
-        if (!usable_)
+        if (!usable_ || !withTables)
             return;
+        // Each lane's widening, worked out once for the 256 values of every byte.
+        std::uint32_t times[4] = {};
+        int filled[4] = {};
+        int shift[4] = {};
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::uint32_t mask = masks[lane];
+            if (mask == 0)
+                continue;
+            const int bits = std::popcount(mask);
+            do {
+                times[lane] = (times[lane] << bits) | 1;
+                filled[lane] += bits;
+            } while (filled[lane] < 8);
+            shift[lane] = std::countr_zero(mask);
+        }
         const bool little = format.byteOrder == ByteOrder::littleEndian;
         for (int m = 0; m < bytes_; ++m) {
             // Byte m in memory holds bits 8k to 8k + 7 of the pixel word.
@@ -311,18 +330,8 @@ public:
                 const std::uint32_t word = b << (8 * k);
                 std::uint64_t lanes = 0;
                 for (int lane = 0; lane < 4; ++lane) {
-                    const std::uint32_t mask = masks[lane];
-                    if (mask == 0)
-                        continue;
-                    const int bits = std::popcount(mask);
-                    std::uint32_t times = 0;
-                    int filled = 0;
-                    do {
-                        times = (times << bits) | 1;
-                        filled += bits;
-                    } while (filled < 8);
-                    const std::uint32_t v = (word & mask) >> std::countr_zero(mask);
-                    lanes |= static_cast<std::uint64_t>((v * times) << (16 - filled)) << (16 * lane);
+                    const std::uint32_t v = (word & masks[lane]) >> shift[lane];
+                    lanes |= static_cast<std::uint64_t>((v * times[lane]) << (16 - filled[lane])) << (16 * lane);
                 }
                 table_[static_cast<std::size_t>(m)][b] = lanes;
             }
@@ -447,7 +456,7 @@ void CopyBytesPixels(const ByteColours& table, const std::uint8_t* bytes, std::i
 // shifted into line where the row starts inside a byte, and each byte's
 // pixels copied from the table.
 void DecodeNarrowRows(const PixelFormat& format, const PictureSize& size, const Colours& colours,
-                      std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+                      std::span<const std::uint8_t> bytes, std::span<Rgba> pixels, std::int64_t outStride)
 {
     const int bpp = format.bitsPerPixel;
     const bool msbFirst = format.bitOrder == BitOrder::msbFirst;
@@ -459,7 +468,7 @@ void DecodeNarrowRows(const PixelFormat& format, const PictureSize& size, const 
     const std::int64_t width = size.width;
     const std::uint8_t* const data = bytes.data();
     for (std::int64_t y = 0; y < size.height; ++y) {
-        Rgba* const out = pixels.data() + y * width;
+        Rgba* const out = pixels.data() + y * outStride;
         const std::int64_t startBit = y * stride;
         const std::int64_t first = startBit >> 3;
         const int s = static_cast<int>(startBit & 7);
@@ -501,22 +510,71 @@ void DirectPixels(const DirectColours& colours, const std::uint8_t* p, std::int6
         colours.Draw<Bytes>(p, out + x);
 }
 
-// 16-bit pixels of a large picture: the colour of every pair of bytes made
-// once, then one lookup a pixel.
-void WordTablePixels(const DirectColours& colours, std::span<const std::uint8_t> bytes, std::int64_t strideBytes,
-                     const PictureSize& size, std::int64_t rows, std::span<Rgba> pixels)
+// The colour of every pair of bytes of a 16-bit format, kept for the formats
+// drawn lately: making one costs as much as drawing a quarter of a screen, and
+// a window repaints the same format again and again. Shared between threads
+// (the previews of the candidates decode beside the window); each table is
+// read-only once made.
+std::shared_ptr<const std::vector<Rgba>> WordTable(const PixelFormat& format, const DirectColours& colours)
 {
-    std::vector<Rgba> table(std::size_t{1} << 16);
+    struct Kept {
+        ChannelMasks channels;
+        ByteOrder byteOrder;
+        std::shared_ptr<const std::vector<Rgba>> table;
+    };
+    constexpr std::size_t MostKept = 8; // 256 KiB each
+    static std::mutex guard;
+    static std::vector<Kept> kept;
+    // The kept table of the format, moved to the front so that the one
+    // dropped is the one unused longest; null if none. Under the lock.
+    const auto find = [&]() -> std::shared_ptr<const std::vector<Rgba>> {
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (kept[i].channels == format.channels && kept[i].byteOrder == format.byteOrder) {
+                std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                            kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                return kept.front().table;
+            }
+        return nullptr;
+    };
+    {
+        const std::scoped_lock lock(guard);
+        if (auto table = find())
+            return table;
+    }
+    // Made outside the lock: another thread drawing another format need not wait.
+    auto table = std::make_shared<std::vector<Rgba>>(std::size_t{1} << 16);
     for (unsigned second = 0; second < 256; ++second)
         for (unsigned first = 0; first < 256; ++first) {
             const std::uint8_t pair[2] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
-            colours.Draw<2>(pair, &table[first | (second << 8)]);
+            colours.Draw<2>(pair, &(*table)[first | (second << 8)]);
         }
+    const std::scoped_lock lock(guard);
+    if (auto made = find())
+        return made;
+    if (kept.size() == MostKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), {format.channels, format.byteOrder, table});
+    return table;
+}
+
+// 16-bit pixels of a large picture: one lookup a pixel.
+void WordTablePixels(const PixelFormat& format, const DirectColours& colours, std::span<const std::uint8_t> bytes,
+                     std::int64_t strideBytes, const PictureSize& size, std::int64_t rows, std::span<Rgba> pixels,
+                     std::int64_t outStride)
+{
+    const std::shared_ptr<const std::vector<Rgba>> kept = WordTable(format, colours);
+    const Rgba* const table = kept->data();
     const auto width = static_cast<std::size_t>(size.width);
     for (std::int64_t y = 0; y < rows; ++y) {
         const std::uint8_t* p = bytes.data() + y * strideBytes;
-        Rgba* const out = pixels.data() + static_cast<std::size_t>(y) * width;
-        for (std::size_t x = 0; x < width; ++x, p += 2)
+        Rgba* const out = pixels.data() + y * outStride;
+        // Two pixels a store: half the stores, which bound this loop.
+        std::size_t x = 0;
+        for (; x + 2 <= width; x += 2, p += 4) {
+            const Rgba pair[2] = {table[p[0] | (unsigned{p[1]} << 8)], table[p[2] | (unsigned{p[3]} << 8)]};
+            std::memcpy(out + x, pair, sizeof pair);
+        }
+        for (; x < width; ++x, p += 2)
             out[x] = table[p[0] | (unsigned{p[1]} << 8)];
     }
 }
@@ -622,26 +680,27 @@ PixelsFromBytes ShuffleOf(const PixelFormat& format)
 // Rows of 16- to 32-bit pixels: from the bytes in memory where a row's pixels
 // lie wholly inside bytes, else from their words.
 void DecodeWordRows(const PixelFormat& format, const PictureSize& size, const Colours& colours,
-                    std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+                    std::span<const std::uint8_t> bytes, std::span<Rgba> pixels, std::int64_t outStride)
 {
     const auto width = static_cast<std::size_t>(size.width);
-    const DirectColours direct(format);
     const PixelsFromBytes shuffle = ShuffleOf(format);
+    const DirectColours direct(format, shuffle == nullptr);
     const int wordBytes = format.bitsPerPixel / 8;
     const std::int64_t strideBytes = RowStrideBits(format, size.width) / 8;
     const auto available = static_cast<std::int64_t>(bytes.size());
     std::vector<std::uint32_t> row;
     std::int64_t y = 0;
-    if (wordBytes == 2 && direct.Usable() && PixelCount(size) >= (std::size_t{1} << 17)) {
+    // The table is kept once made: worth making for a picture of a quarter of its size.
+    if (wordBytes == 2 && direct.Usable() && PixelCount(size) >= (std::size_t{1} << 14)) {
         // The rows that lie wholly inside bytes; the rest as below.
         const std::int64_t rowBytes = std::int64_t{2} * size.width;
         const std::int64_t whole =
             available < rowBytes ? 0 : std::min<std::int64_t>(size.height, (available - rowBytes) / strideBytes + 1);
-        WordTablePixels(direct, bytes, strideBytes, size, whole, pixels);
+        WordTablePixels(format, direct, bytes, strideBytes, size, whole, pixels, outStride);
         y = whole;
     }
     for (; y < size.height; ++y) {
-        Rgba* const out = pixels.data() + static_cast<std::size_t>(y) * width;
+        Rgba* const out = pixels.data() + y * outStride;
         const std::int64_t first = y * strideBytes;
         const std::int64_t inside =
             direct.Usable() ? std::clamp<std::int64_t>((available - first) / wordBytes, 0, size.width) : 0;
@@ -667,7 +726,7 @@ void DecodeWordRows(const PixelFormat& format, const PictureSize& size, const Co
 
 // Vertical pages: a byte is 8 pixels of one column, 8 rows a page.
 void DecodePages(const PixelFormat& format, const PictureSize& size, const Colours& colours,
-                 std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+                 std::span<const std::uint8_t> bytes, std::span<Rgba> pixels, std::int64_t outStride)
 {
     const bool bit0Top = format.arrangement == PixelArrangement::pagesBit0Top;
     const Rgba colour[2] = {colours.Of(0), colours.Of(1)};
@@ -677,10 +736,10 @@ void DecodePages(const PixelFormat& format, const PictureSize& size, const Colou
         const int rows = static_cast<int>(std::min<std::int64_t>(8, size.height - page * 8));
         const std::int64_t first = page * width;
         const std::int64_t inside = std::clamp<std::int64_t>(available - first, 0, width);
+        const std::uint8_t* const p = bytes.data() + (inside > 0 ? first : 0);
         for (int k = 0; k < rows; ++k) {
-            Rgba* const out = pixels.data() + (page * 8 + k) * width;
+            Rgba* const out = pixels.data() + (page * 8 + k) * outStride;
             const int shift = bit0Top ? k : 7 - k;
-            const std::uint8_t* const p = bytes.data() + (inside > 0 ? first : 0);
             for (std::int64_t x = 0; x < inside; ++x)
                 out[x] = colour[(p[x] >> shift) & 1];
             std::fill(out + inside, out + width, colour[0]);
@@ -691,7 +750,7 @@ void DecodePages(const PixelFormat& format, const PictureSize& size, const Colou
 // Two bit planes: a byte of each plane gives 8 two-bit pixels, spread into two
 // bytes of a 2-bit picture, most significant pixel first, and drawn from its table.
 void DecodePlanes(const PixelFormat& format, const PictureSize& size, const Colours& colours,
-                  std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
+                  std::span<const std::uint8_t> bytes, std::span<Rgba> pixels, std::int64_t outStride)
 {
     const bool msbFirst = format.bitOrder == BitOrder::msbFirst;
     const ByteColours table(colours, 2, true);
@@ -711,7 +770,7 @@ void DecodePlanes(const PixelFormat& format, const PictureSize& size, const Colo
     for (std::int64_t y = 0; y < size.height; ++y) {
         const std::int64_t row0 = whole ? y * rowBytes : 2 * y * rowBytes;
         const std::int64_t row1 = whole ? planeBytes + y * rowBytes : (2 * y + 1) * rowBytes;
-        Rgba* const out = pixels.data() + y * width;
+        Rgba* const out = pixels.data() + y * outStride;
         std::int64_t x = 0;
         // Whole bytes of both planes inside bytes (the second plane's row lies after the first's).
         const std::int64_t inside = std::clamp<std::int64_t>(available - row1, 0, width / 8);
@@ -796,25 +855,32 @@ std::uint32_t ValueOfColour(const PixelFormat& format, std::span<const Rgba> pal
 void DecodePixelsInto(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
                       std::span<const std::uint8_t> bytes, std::span<Rgba> pixels)
 {
-    if (pixels.size() < PixelCount(size) || PixelCount(size) == 0)
+    DecodeRowsInto(format, size, palette, bytes, pixels, size.width);
+}
+
+void DecodeRowsInto(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
+                    std::span<const std::uint8_t> bytes, std::span<Rgba> pixels, std::int64_t rowStride)
+{
+    if (PixelCount(size) == 0 || rowStride < size.width ||
+        static_cast<std::int64_t>(pixels.size()) < (size.height - 1) * rowStride + size.width)
         return;
     const Colours colours(format, palette);
     switch (format.arrangement) {
     case PixelArrangement::rows:
         if (format.bitsPerPixel <= 8)
-            DecodeNarrowRows(format, size, colours, bytes, pixels);
+            DecodeNarrowRows(format, size, colours, bytes, pixels, rowStride);
         else
-            DecodeWordRows(format, size, colours, bytes, pixels);
+            DecodeWordRows(format, size, colours, bytes, pixels, rowStride);
         break;
     case PixelArrangement::pagesBit0Top:
-    case PixelArrangement::pagesBit7Top: DecodePages(format, size, colours, bytes, pixels); break;
+    case PixelArrangement::pagesBit7Top: DecodePages(format, size, colours, bytes, pixels, rowStride); break;
     case PixelArrangement::planes:
-    case PixelArrangement::planesByRow: DecodePlanes(format, size, colours, bytes, pixels); break;
+    case PixelArrangement::planesByRow: DecodePlanes(format, size, colours, bytes, pixels, rowStride); break;
     }
     const std::int64_t margin = MarginColumn(format, size);
     if (margin < size.width)
         for (std::int64_t y = 0; y < size.height; ++y) {
-            const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y * size.width);
+            const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y * rowStride);
             std::fill(row + static_cast<std::ptrdiff_t>(margin), row + size.width, RgbaOf(MarginColour));
         }
 }

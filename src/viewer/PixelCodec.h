@@ -53,6 +53,13 @@ std::vector<Rgba> DecodePixels(const PixelFormat& format, const PictureSize& siz
 void DecodePixelsInto(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
                       std::span<const std::uint8_t> bytes, std::span<Rgba> pixels);
 
+// The same with the picture's rows rowStride colours apart (at least width):
+// decoded straight into the rows of a wider buffer, such as a window's.
+// pixels hold (height - 1) x rowStride + width colours, else nothing is drawn;
+// the colours between one row's end and the next row are left as they were.
+void DecodeRowsInto(const PixelFormat& format, const PictureSize& size, std::span<const Rgba> palette,
+                    std::span<const std::uint8_t> bytes, std::span<Rgba> pixels, std::int64_t rowStride);
+
 // Writes width x height pixel values into bytes, which hold the picture from
 // its first byte on. Only the bits of the pixels are written: row padding,
 // X bits, the rest of the last byte and every bit past the end of bytes keep

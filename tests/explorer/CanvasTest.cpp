@@ -164,6 +164,44 @@ TEST(Canvas, PixelsPastTheEndAreDrawnAsNoData)
     }
 }
 
+// A screen of many bands of rows (read and decoded a band at a time) whose
+// dump ends inside one of them: every row before the end is the codec's, every
+// row after it no data, in each arrangement of rows.
+TEST(Canvas, ATallCanvasIsTheCodecsPictureUpToTheDumpsEnd)
+{
+    const std::int32_t width = 512;
+    const std::int32_t rows = 1200;
+    CanvasRenderer renderer;
+    for (const char* name : {"mono", "i8", "rgb565le", "rgb888", "xrgb8888le", "i2-planar-rows", "mono-pages"}) {
+        const PixelFormat format = FormatOf(name);
+        const bool pages = format.arrangement == PixelArrangement::pagesBit0Top;
+        // The bytes of one row, or of one page of 8 rows.
+        const std::int64_t unit = PictureBytes(format, {width, 1, width});
+        const std::int64_t units = pages ? rows / 8 : rows;
+        const std::int64_t endUnit = units * 3 / 5;
+        const std::vector<std::uint8_t> dump =
+            RandomBytes(static_cast<std::size_t>(endUnit * unit + unit / 2), static_cast<unsigned>(unit));
+        const MemoryBytes source(dump);
+        const ExplorerView view = ViewOf(name, width, 16, {0, 0});
+        std::vector<Argb> canvas(static_cast<std::size_t>(width) * rows, 0);
+        renderer.Render(view, source, {0, width, rows}, canvas);
+        const std::vector<Argb> reference = ReferenceCanvas(view, dump, rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            const std::int64_t u = pages ? r / 8 : r;
+            if (u == endUnit)
+                continue; // cut by the end: the table of cases above
+            const auto from = static_cast<std::size_t>(r) * width;
+            const std::vector<Argb> row(canvas.begin() + static_cast<std::ptrdiff_t>(from),
+                                        canvas.begin() + static_cast<std::ptrdiff_t>(from + width));
+            const std::vector<Argb> expected =
+                u < endUnit ? std::vector<Argb>(reference.begin() + static_cast<std::ptrdiff_t>(from),
+                                                reference.begin() + static_cast<std::ptrdiff_t>(from + width))
+                            : std::vector<Argb>(width, NoDataColour);
+            ASSERT_EQ(row, expected) << name << " row " << r;
+        }
+    }
+}
+
 // Rows far wider than the canvas, so the shown bits are read row by row.
 TEST(Canvas, VeryWideRowsReadOnlyWhatShows)
 {

@@ -351,6 +351,40 @@ TEST(PixelFormatTest, APictureAtAnOffsetReadsPastTheEndAsZero)
     EXPECT_EQ(kept, (std::vector<Rgba>{C(R), C(0x001C00FF), C(0x12345678)}));
 }
 
+// Rows decoded into a wider buffer, as a window's rows are: each row as the
+// picture's own, every colour between rows kept; a buffer that cannot hold the
+// last row, or a stride narrower than a row, draws nothing.
+TEST(PixelFormatTest, RowsDecodedApartAreThePicturesRowsAndTouchNothingBetween)
+{
+    const Rgba kept = C(0x12345678);
+    unsigned seed = 40;
+    for (const auto& [name, format] : EveryFormat()) {
+        SCOPED_TRACE(name);
+        const PictureSize size{37, 11, 37};
+        const std::int64_t stride = 45;
+        const std::vector<std::uint8_t> bytes =
+            RandomBytes(static_cast<std::size_t>(PictureBytes(format, size)) * 2 / 3, ++seed);
+        const std::vector<Rgba> palette = DefaultPalette(format);
+        const std::vector<Rgba> picture = DecodePixels(format, size, palette, bytes);
+        const auto needed = static_cast<std::size_t>((size.height - 1) * stride + size.width);
+
+        std::vector<Rgba> rows(needed + 5, kept);
+        DecodeRowsInto(format, size, palette, bytes, rows, stride);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto y = static_cast<std::int64_t>(i) / stride;
+            const auto x = static_cast<std::int64_t>(i) % stride;
+            const Rgba expected =
+                y < size.height && x < size.width ? picture[static_cast<std::size_t>(y * size.width + x)] : kept;
+            ASSERT_EQ(rows[i], expected) << "at " << x << ", " << y;
+        }
+
+        std::vector<Rgba> small(needed - 1, kept);
+        DecodeRowsInto(format, size, palette, bytes, small, stride);
+        DecodeRowsInto(format, size, palette, bytes, small, size.width - 1);
+        EXPECT_EQ(small, std::vector<Rgba>(needed - 1, kept));
+    }
+}
+
 TEST(PixelFormatTest, ColoursPackToTheNearestPaletteEntry)
 {
     const PixelFormat i4 = Named("i4");
