@@ -62,8 +62,12 @@ FlashFile FlashFile::Open(const std::filesystem::path& path)
 
 FlashFile FlashFile::OpenForReading(const std::filesystem::path& path)
 {
-    void* handle = CreateFileW(windows::SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A reader may stay open for as long as a window shows the dump: sharing
+    // deletion lets Save as put a new file in its place, or the user remove it,
+    // as on other systems, instead of failing with a sharing violation.
+    void* handle = CreateFileW(windows::SystemPath(path).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         RaiseIoError(GetLastError(), path);
     FlashFile file(handle);
