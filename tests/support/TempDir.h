@@ -47,22 +47,39 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<std:
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
+// Read and written in blocks, not byte by byte: the fault tests compare files
+// of tens of MiB many times, which a byte loop makes minutes long under the
+// sanitizers. A file that cannot be opened reads as empty.
+template <typename Bytes>
+Bytes ReadWhole(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Bytes bytes;
+    std::size_t size = 0;
+    while (in) {
+        bytes.resize(size + (1u << 20));
+        in.read(reinterpret_cast<char*>(bytes.data() + size), 1 << 20);
+        size += static_cast<std::size_t>(in.gcount());
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    return ReadWhole<std::vector<std::uint8_t>>(path);
 }
 
 // A file's bytes as a string, and a string written as a file's bytes, unchanged.
 inline std::string FileText(const std::filesystem::path& path)
 {
-    const auto bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
+    return ReadWhole<std::string>(path);
 }
 
 inline void WriteRawText(const std::filesystem::path& path, const std::string& text)
 {
-    WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // The names in a folder, hidden ones included: what an operation left behind.
