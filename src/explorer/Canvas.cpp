@@ -13,32 +13,6 @@
 namespace bitloom {
 namespace {
 
-std::int64_t RoundUp(std::int64_t value, std::int64_t multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
-
-PixelFormat FormatOrMono(const std::string& name)
-{
-    if (const std::optional<PixelFormat> format = FindPixelFormat(name))
-        return *format;
-    return PixelFormatTable().front().format;
-}
-
-// As the codec lays rows out: of the picture, of one plane, of one page.
-std::int64_t StrideBits(const PixelFormat& format, std::int32_t width)
-{
-    const std::int64_t align = std::max<std::int64_t>(1, format.rowAlignBits);
-    switch (format.arrangement) {
-    case PixelArrangement::rows: return RoundUp(static_cast<std::int64_t>(width) * format.bitsPerPixel, align);
-    case PixelArrangement::planes:
-    case PixelArrangement::planesByRow: return RoundUp(width, std::max<std::int64_t>(align, 8));
-    case PixelArrangement::pagesBit0Top:
-    case PixelArrangement::pagesBit7Top: return static_cast<std::int64_t>(width) * 8;
-    }
-    return 0;
-}
-
 // Copies count bits from bit `from` of src (in the format's reading order)
 // to dst from its first bit on. src holds every byte the bits touch.
 void CopyBits(const std::uint8_t* src, std::int64_t from, std::int64_t count, bool msbFirst, std::uint8_t* dst)
@@ -92,7 +66,7 @@ static_assert(sizeof(Rgba) == sizeof(Argb), "a colour and a canvas word are copi
 
 std::vector<Rgba> PaletteOfView(const ExplorerView& view, const ByteSource& source)
 {
-    const PixelFormat format = FormatOrMono(view.format);
+    const PixelFormat format = FormatOf(view);
     if (!IsIndexed(format))
         return {};
     const std::optional<PixelFormat> entry = FindPixelFormat(view.paletteFormat);
@@ -111,7 +85,7 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
     const std::int64_t rows = area.rows;
     if (columns <= 0 || rows <= 0 || static_cast<std::int64_t>(out.size()) < columns * rows)
         return;
-    const PixelFormat format = FormatOrMono(view.format);
+    const PixelFormat format = FormatOf(view);
     const std::int32_t width = std::clamp(view.width, 1, MaxExplorerWidth);
     const std::int32_t height = std::clamp(view.height, 1, MaxExplorerHeight);
     const std::int64_t firstColumn = std::clamp<std::int64_t>(area.firstColumn, 0, width);
@@ -121,7 +95,7 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
         return;
     }
     const bool msbFirst = format.bitOrder == BitOrder::msbFirst;
-    const std::int64_t stride = StrideBits(format, width);
+    const std::int64_t stride = RowStrideBits(format, width);
     const std::int64_t start = BitsOf(view.place);
     const int bpp = format.bitsPerPixel;
 
@@ -134,7 +108,7 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
     switch (format.arrangement) {
     case PixelArrangement::rows: {
         gathered.rowAlignBits = 32;
-        const std::int64_t outRow = RoundUp(std::int64_t{visible} * bpp, 32) / 8;
+        const std::int64_t outRow = RowStrideBits(gathered, visible) / 8;
         for (std::int64_t r = 0; r < rows; ++r)
             pieces.push_back({start + r * stride + firstColumn * bpp, std::int64_t{visible} * bpp, r * outRow});
         break;
@@ -144,7 +118,7 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
         const bool whole = format.arrangement == PixelArrangement::planes;
         gathered.arrangement = PixelArrangement::planesByRow;
         gathered.rowAlignBits = 32;
-        const std::int64_t outRow = RoundUp(visible, 32) / 8;
+        const std::int64_t outRow = RowStrideBits(gathered, visible) / 8;
         for (std::int64_t r = 0; r < rows; ++r) {
             std::int64_t plane0 = start + r * 2 * stride;
             std::int64_t plane1 = plane0 + stride;
@@ -298,10 +272,10 @@ struct PixelPieces {
 
 PixelPieces PiecesOfPixel(const ExplorerView& view, std::int32_t column, std::int32_t row)
 {
-    const PixelFormat format = FormatOrMono(view.format);
+    const PixelFormat format = FormatOf(view);
     const std::int32_t width = std::clamp(view.width, 1, MaxExplorerWidth);
     const std::int32_t height = std::clamp(view.height, 1, MaxExplorerHeight);
-    const std::int64_t stride = StrideBits(format, width);
+    const std::int64_t stride = RowStrideBits(format, width);
     const std::int64_t start = BitsOf(view.place);
     const std::int64_t c = std::clamp(column, 0, width - 1);
     const std::int64_t r = std::max(0, row);
@@ -360,7 +334,7 @@ PixelInfo PixelAt(const ExplorerView& view, const ByteSource& source, std::int32
             inside;
     PixelInfo info;
     info.place = p.place;
-    info.bits = FormatOrMono(view.format).bitsPerPixel;
+    info.bits = FormatOf(view).bitsPerPixel;
     info.inside = inside;
     if (inside) {
         const std::vector<std::uint32_t> values = ReadPixelValues(p.gathered, p.size, gathered);
@@ -376,7 +350,7 @@ DumpPlace PlaceOfPixel(const ExplorerView& view, std::int32_t column, std::int32
 
 std::vector<std::uint8_t> PictureBytesAt(const ExplorerView& view, const ByteSource& source)
 {
-    const PixelFormat format = FormatOrMono(view.format);
+    const PixelFormat format = FormatOf(view);
     const std::int64_t count = PictureByteCount(view);
     if (count <= 0)
         return {};
@@ -390,7 +364,7 @@ std::vector<std::uint8_t> PictureBytesAt(const ExplorerView& view, const ByteSou
 
 std::vector<Rgba> PictureAt(const ExplorerView& view, const ByteSource& source)
 {
-    const PixelFormat format = FormatOrMono(view.format);
+    const PixelFormat format = FormatOf(view);
     const std::int32_t width = std::clamp(view.width, 1, MaxExplorerWidth);
     const std::int32_t height = std::clamp(view.height, 1, MaxExplorerHeight);
     if (static_cast<std::int64_t>(width) * height > MaxWindowBytes)

@@ -9,32 +9,6 @@
 namespace bitloom {
 namespace {
 
-std::int64_t RoundUp(std::int64_t value, std::int64_t multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
-
-PixelFormat FormatOrMono(const std::string& name)
-{
-    if (const std::optional<PixelFormat> format = FindPixelFormat(name))
-        return *format;
-    return PixelFormatTable().front().format;
-}
-
-// The bits from one row of a plane (or of the picture) to the next, as the codec lays rows out.
-std::int64_t StrideBits(const PixelFormat& format, std::int32_t width)
-{
-    const std::int64_t align = std::max<std::int64_t>(1, format.rowAlignBits);
-    switch (format.arrangement) {
-    case PixelArrangement::rows: return RoundUp(static_cast<std::int64_t>(width) * format.bitsPerPixel, align);
-    case PixelArrangement::planes:
-    case PixelArrangement::planesByRow: return RoundUp(width, std::max<std::int64_t>(align, 8));
-    case PixelArrangement::pagesBit0Top:
-    case PixelArrangement::pagesBit7Top: return static_cast<std::int64_t>(width) * 8;
-    }
-    return 0;
-}
-
 // The index of the format's row in the table, padding aside.
 std::optional<std::size_t> TableIndexOf(const PixelFormat& format)
 {
@@ -69,6 +43,13 @@ std::string NameWithPadding(PixelFormat format, std::uint8_t paddingBits)
 }
 
 } // namespace
+
+PixelFormat FormatOf(const ExplorerView& view)
+{
+    if (const std::optional<PixelFormat> format = FindPixelFormat(view.format))
+        return *format;
+    return PixelFormatTable().front().format;
+}
 
 DumpPlace ClampPlace(DumpPlace place, std::int64_t dumpSize)
 {
@@ -108,8 +89,8 @@ ExplorerView Sanitized(ExplorerView view, std::int64_t dumpSize)
 
 Band BandOf(const ExplorerView& view)
 {
-    const PixelFormat format = FormatOrMono(view.format);
-    const std::int64_t stride = StrideBits(format, view.width);
+    const PixelFormat format = FormatOf(view);
+    const std::int64_t stride = RowStrideBits(format, view.width);
     switch (format.arrangement) {
     case PixelArrangement::rows: return {1, stride};
     case PixelArrangement::planesByRow: return {1, 2 * stride};
@@ -122,18 +103,18 @@ Band BandOf(const ExplorerView& view)
 
 std::int64_t RowStepBits(const ExplorerView& view)
 {
-    const PixelFormat format = FormatOrMono(view.format);
+    const PixelFormat format = FormatOf(view);
     // A row of one whole plane moves its row in the other plane too, since the
     // planes keep their distance: so the row step of planes is a plane's row.
     if (format.arrangement == PixelArrangement::planes)
-        return StrideBits(format, view.width);
+        return RowStrideBits(format, view.width);
     return BandOf(view).bits;
 }
 
 std::int64_t PictureStepBits(const ExplorerView& view)
 {
-    const PixelFormat format = FormatOrMono(view.format);
-    const std::int64_t stride = StrideBits(format, view.width);
+    const PixelFormat format = FormatOf(view);
+    const std::int64_t stride = RowStrideBits(format, view.width);
     const std::int64_t height = std::max(1, view.height);
     switch (format.arrangement) {
     case PixelArrangement::rows: return stride * height;
@@ -147,7 +128,7 @@ std::int64_t PictureStepBits(const ExplorerView& view)
 
 std::int64_t PictureByteCount(const ExplorerView& view)
 {
-    return PictureBytes(FormatOrMono(view.format), {view.width, view.height, view.width});
+    return PictureBytes(FormatOf(view), {view.width, view.height, view.width});
 }
 
 ExplorerView WidthBy(ExplorerView view, std::int32_t delta)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/PixelFormat.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -69,6 +71,10 @@ struct ExplorerView {
 // the dump, a negative palette offset becomes -1. What a bookmark or a typed
 // value goes through before it is shown.
 ExplorerView Sanitized(ExplorerView view, std::int64_t dumpSize);
+
+// The view's pixel format, padding included; mono for a name the table does
+// not know, as Sanitized makes it.
+PixelFormat FormatOf(const ExplorerView& view);
 
 // How the canvas cuts the long picture into bands that decode on their own:
 // a band is `rows` rows of the canvas and `bits` bits of the dump, and band k

@@ -33,21 +33,6 @@ std::int64_t RoundUp(std::int64_t value, std::int64_t multiple)
     return (value + multiple - 1) / multiple * multiple;
 }
 
-// The bits from the start of one row to the next: of the picture for rows, of
-// one plane for planes (whole bytes), of one page row of bytes for pages.
-std::int64_t RowStrideBits(const PixelFormat& format, std::int32_t width)
-{
-    const std::int64_t align = std::max<std::int64_t>(1, format.rowAlignBits);
-    switch (format.arrangement) {
-    case PixelArrangement::rows: return RoundUp(static_cast<std::int64_t>(width) * format.bitsPerPixel, align);
-    case PixelArrangement::planes:
-    case PixelArrangement::planesByRow: return RoundUp(width, std::max<std::int64_t>(align, 8));
-    case PixelArrangement::pagesBit0Top:
-    case PixelArrangement::pagesBit7Top: return static_cast<std::int64_t>(width) * 8;
-    }
-    return 0;
-}
-
 // The bits of a pixel value a write sets: all of an index, the channels of a
 // direct pixel (never its X bits).
 std::uint32_t WrittenValueBits(const PixelFormat& format)
@@ -794,6 +779,19 @@ void DecodePlanes(const PixelFormat& format, const PictureSize& size, const Colo
 }
 
 } // namespace
+
+std::int64_t RowStrideBits(const PixelFormat& format, std::int32_t width)
+{
+    const std::int64_t align = std::max<std::int64_t>(1, format.rowAlignBits);
+    switch (format.arrangement) {
+    case PixelArrangement::rows: return RoundUp(static_cast<std::int64_t>(width) * format.bitsPerPixel, align);
+    case PixelArrangement::planes:
+    case PixelArrangement::planesByRow: return RoundUp(width, std::max<std::int64_t>(align, 8));
+    case PixelArrangement::pagesBit0Top:
+    case PixelArrangement::pagesBit7Top: return static_cast<std::int64_t>(width) * 8;
+    }
+    return 0;
+}
 
 std::int32_t MarginColumn(const PixelFormat& format, const PictureSize& size)
 {

@@ -25,6 +25,10 @@ std::span<const std::uint8_t> BytesFrom(std::span<const std::uint8_t> bytes, std
 // function below holds width x height values.
 std::int64_t PictureBytes(const PixelFormat& format, const PictureSize& size);
 
+// The bits from the start of one row to the next: of the picture for rows, of
+// one plane for planes (whole bytes), of one page row of bytes for pages.
+std::int64_t RowStrideBits(const PixelFormat& format, std::int32_t width);
+
 // The raw value of every pixel, row after row: the palette index of an indexed
 // format, the pixel word of a direct one (X bits included). Bytes past the end
 // of bytes read as 0.
