@@ -32,7 +32,6 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -275,10 +274,10 @@ void TfExplorer::CreateControls()
     openDump_ = button(QStringLiteral("OpenDump"), QStringLiteral("Открыть дамп…"),
                        QStringLiteral("Открыть дамп в главном окне и здесь"));
     handOver_ = button(QStringLiteral("HandOver"), QStringLiteral("Открыть в главном окне"), QString());
-    addToCatalogue_ = new QToolButton(this);
-    addToCatalogue_->setObjectName(QStringLiteral("AddToCatalogue"));
-    addToCatalogue_->setText(QStringLiteral("Добавить в каталог"));
-    addToCatalogue_->setPopupMode(QToolButton::InstantPopup);
+    // Push buttons with menus rather than tool buttons: their width makes room
+    // for the menu's arrow beside the caption, where a tool button's arrow
+    // covers the caption's last letter.
+    addToCatalogue_ = button(QStringLiteral("AddToCatalogue"), QStringLiteral("Добавить в каталог"), QString());
     auto* catalogueMenu = new QMenu(addToCatalogue_);
     addToQuick_ = catalogueMenu->addAction(QStringLiteral("В папку быстрого меню"));
     addToQuick_->setObjectName(QStringLiteral("AddToQuick"));
@@ -288,21 +287,16 @@ void TfExplorer::CreateControls()
     // The quick menu's folder is the main window's, chosen there at any time.
     connect(catalogueMenu, &QMenu::aboutToShow, this,
             [this] { addToQuick_->setEnabled(main_.dumpOnShow && !main_.dumpOnShow().quickFolder.empty()); });
-    commands->addWidget(addToCatalogue_);
     copy_ = button(QStringLiteral("Copy"), QStringLiteral("Копировать"),
                    QStringLiteral("Картинку ширина × высота от текущего места — в буфер обмена"));
     savePng_ = button(QStringLiteral("SavePng"), QStringLiteral("Сохранить PNG…"),
                       QStringLiteral("Картинку ширина × высота от текущего места — в файл PNG"));
     whichWidth_ = button(QStringLiteral("WhichWidth"), QStringLiteral("Какая ширина?"),
                          QStringLiteral("Ширины, при которых строки от текущего места похожи друг на друга"));
-    bookmarksButton_ = new QToolButton(this);
-    bookmarksButton_->setObjectName(QStringLiteral("Bookmarks"));
-    bookmarksButton_->setText(QStringLiteral("Закладки"));
-    bookmarksButton_->setPopupMode(QToolButton::InstantPopup);
+    bookmarksButton_ = button(QStringLiteral("Bookmarks"), QStringLiteral("Закладки"), QString());
     bookmarksMenu_ = new QMenu(bookmarksButton_);
     bookmarksMenu_->setObjectName(QStringLiteral("BookmarksMenu"));
     bookmarksButton_->setMenu(bookmarksMenu_);
-    commands->addWidget(bookmarksButton_);
     bookmarkName_ = new QLineEdit(this);
     bookmarkName_->setObjectName(QStringLiteral("BookmarkName"));
     bookmarkName_->setPlaceholderText(QStringLiteral("имя закладки"));
@@ -518,8 +512,7 @@ void TfExplorer::Load(const std::filesystem::path& path, std::int64_t offset)
     canvas_->SetNotice(QString());
     openDump_->hide();
     lines_ = StripLayout(reader_->Size(), StripLines);
-    candidates_.clear();
-    candidatesList_->clear();
+    ClearCandidates();
     widths_->clear();
     firstColumn_ = 0;
     LoadBookmarks();
@@ -537,8 +530,7 @@ void TfExplorer::Unload(const QString& notice)
     dumpTimer_.stop();
     reader_.reset();
     lines_.clear();
-    candidates_.clear();
-    candidatesList_->clear();
+    ClearCandidates();
     widths_->clear();
     bookmarks_.clear();
     strip_->SetMarks({});
@@ -584,12 +576,19 @@ void TfExplorer::CheckDump()
     // The strip and the finds were of the old bytes.
     worker_->Stop();
     lines_ = StripLayout(reader_->Size(), StripLines);
-    candidates_.clear();
-    candidatesList_->clear();
+    ClearCandidates();
     SetView(view_);
     ShowStrip();
     if (change != DumpChange::vanished)
         StartBackground();
+}
+
+// The finds and their count were of bytes no longer shown.
+void TfExplorer::ClearCandidates()
+{
+    candidates_.clear();
+    candidatesList_->clear();
+    candidatesLabel_->setText(QStringLiteral("Похоже на картинки:"));
 }
 
 void TfExplorer::StartBackground()

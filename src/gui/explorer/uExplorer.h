@@ -27,7 +27,6 @@ class QMenu;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
-class QToolButton;
 class QProgressBar;
 
 namespace bitloom {
@@ -89,6 +88,7 @@ private:
     void Load(const std::filesystem::path& path, std::int64_t offset);
     void Unload(const QString& notice);
     void CheckDump();
+    void ClearCandidates();
     void StartBackground();
     std::int64_t DumpSize() const;
 
@@ -163,12 +163,12 @@ private:
     QSpinBox* zoom_ = nullptr;
     QLineEdit* palette_ = nullptr;
     QPushButton* handOver_ = nullptr;
-    QToolButton* addToCatalogue_ = nullptr;
+    QPushButton* addToCatalogue_ = nullptr;
     QAction* addToQuick_ = nullptr;
     QAction* addToChosen_ = nullptr;
     QPushButton* copy_ = nullptr;
     QPushButton* savePng_ = nullptr;
-    QToolButton* bookmarksButton_ = nullptr;
+    QPushButton* bookmarksButton_ = nullptr;
     QMenu* bookmarksMenu_ = nullptr;
     QLineEdit* bookmarkName_ = nullptr;
     QPushButton* addBookmark_ = nullptr;

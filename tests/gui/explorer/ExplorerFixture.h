@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QToolButton>
 
 // The whole program with the explorer reachable: its parts as a user's hands
 // and eyes reach them.
@@ -23,13 +22,14 @@ protected:
     bitloom::ExplorerStrip& strip() { return *explorer().strip_; }
     bitloom::ExplorerWorker& worker() { return *explorer().worker_; }
     QListWidget& candidates() { return *explorer().candidatesList_; }
+    QLabel& candidatesHeading() { return *explorer().candidatesLabel_; }
     QListWidget& widths() { return *explorer().widths_; }
     QPushButton& handOver() { return *explorer().handOver_; }
     QPushButton& openDump() { return *explorer().openDump_; }
     QPushButton& whichWidth() { return *explorer().whichWidth_; }
     QAction& addToQuick() { return *explorer().addToQuick_; }
     QAction& addToChosen() { return *explorer().addToChosen_; }
-    QToolButton& addToCatalogue() { return *explorer().addToCatalogue_; }
+    QPushButton& addToCatalogue() { return *explorer().addToCatalogue_; }
     QLineEdit& bookmarkName() { return *explorer().bookmarkName_; }
     QPushButton& addBookmark() { return *explorer().addBookmark_; }
     QMenu& bookmarksMenu() { return *explorer().bookmarksMenu_; }

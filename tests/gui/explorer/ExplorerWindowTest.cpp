@@ -493,6 +493,8 @@ TEST_F(ExplorerTest, ADumpThatShrinksOrVanishesIsSaidAndRedrawn)
     WriteBytes(dir / "dump.bin", std::vector<std::uint8_t>(0x10000, 0x55));
     OpenDump(dir / "dump.bin");
     OpenExplorer();
+    // The background work counts its finds: none in bytes of one value.
+    ASSERT_TRUE(Until([&] { return candidatesHeading().text().contains(QStringLiteral("(0)")); }));
     ExplorerView v = view();
     v.place = {0x7F00, 0};
     v.format = "i8";
@@ -518,6 +520,8 @@ TEST_F(ExplorerTest, ADumpThatShrinksOrVanishesIsSaidAndRedrawn)
     EXPECT_TRUE(message().text().contains(QStringLiteral("исчез"))) << message().text().toStdString();
     EXPECT_FALSE(canvas().Notice().isEmpty());
     EXPECT_EQ(CanvasPixel(0, 0), 0xFF000000u | NoDataColour);
+    // No count of finds is left from the bytes that were.
+    EXPECT_EQ(candidatesHeading().text().toStdString(), "Похоже на картинки:");
     // Keys and clicks on a vanished dump stay harmless.
     Key(QKeySequence(Qt::Key_PageDown));
     QTest::mouseClick(&canvas(), Qt::LeftButton, {}, QPoint(3, 3));
