@@ -1,6 +1,7 @@
 #include "gui/explorer/uExplorer.h"
 
 #include "catalogue/PictureDescription.h"
+#include "explorer/Finds.h"
 #include "gui/explorer/ExplorerCanvas.h"
 #include "gui/explorer/ExplorerStrip.h"
 #include "gui/explorer/ExplorerWorker.h"
@@ -93,30 +94,6 @@ ExplorerStrip::Line LineColours(const StripLine& line)
     return {KindColour(line.kind), ScoreColour(line.score)};
 }
 
-// The better of two overlapping finds of one place.
-bool Overlap(const DetectedPicture& a, const DetectedPicture& b)
-{
-    return a.offset < b.offset + std::max<std::int64_t>(1, b.bytes) &&
-           b.offset < a.offset + std::max<std::int64_t>(1, a.bytes);
-}
-
-void Merge(std::vector<DetectedPicture>& best, std::vector<DetectedPicture> found)
-{
-    for (DetectedPicture& picture : found) {
-        auto same = std::find_if(best.begin(), best.end(), [&](const DetectedPicture& other) {
-            return other.width == picture.width && other.format == picture.format && Overlap(other, picture);
-        });
-        if (same == best.end())
-            best.push_back(std::move(picture));
-        else if (picture.score > same->score)
-            *same = std::move(picture);
-    }
-    std::stable_sort(best.begin(), best.end(),
-                     [](const DetectedPicture& a, const DetectedPicture& b) { return a.score > b.score; });
-    if (best.size() > MostCandidates)
-        best.resize(MostCandidates);
-}
-
 // The help overlay: the keys of the core's table, one line each.
 QString KeyHelp()
 {
@@ -129,40 +106,6 @@ QString KeyHelp()
                          .toHtmlEscaped(),
                      QString::fromUtf8(key.help.data(), static_cast<qsizetype>(key.help.size())).toHtmlEscaped());
     return text + QStringLiteral("</table>");
-}
-
-// The stretches of the dump the catalogue's pictures take, as far as their
-// descriptions tell: a bounded walk, since the catalogue is the user's folder.
-constexpr int MostCatalogueFiles = 20000;
-
-std::vector<std::pair<std::int64_t, std::int64_t>> CataloguePictures(const std::filesystem::path& startDir,
-                                                                     std::stop_token stop)
-{
-    std::vector<std::pair<std::int64_t, std::int64_t>> pictures;
-    std::error_code ec;
-    const std::filesystem::path root = CatalogueRoot(startDir);
-    if (!std::filesystem::is_directory(root, ec))
-        return pictures;
-    int files = 0;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator() && files < MostCatalogueFiles &&
-         !stop.stop_requested();
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".txt")
-            continue;
-        ++files;
-        const PictureDescription d = ReadPictureDescription(it->path());
-        const auto named = ReadDescriptionFormat(it->path());
-        const auto format = named ? FindPixelFormat(*named) : FormatOfColourMode(d.Bppc);
-        if (!format || d.Offs < 0)
-            continue;
-        const std::int32_t width = std::atoi(d.Width.c_str());
-        const std::int32_t height = std::atoi(d.Height.c_str());
-        if (width <= 0 || height <= 0 || width > MaxExplorerWidth || height > MaxExplorerHeight)
-            continue;
-        pictures.emplace_back(d.Offs, d.Offs + PictureBytes(*format, {width, height, width}));
-    }
-    return pictures;
 }
 
 QImage ImageOf(const std::vector<Rgba>& pixels, int width, int height)
@@ -603,7 +546,7 @@ void TfExplorer::StartBackground()
     std::vector<StripLine> lines = lines_;
     worker_->Start([this, path, startDir, lines = std::move(lines)](std::stop_token stop,
                                                                     const ExplorerWorker::Outbox& outbox) mutable {
-        outbox.Post([this, pictures = CataloguePictures(startDir, stop)] { ShowCatalogueMarks(pictures); });
+        outbox.Post([this, pictures = CataloguePictureSpans(startDir, stop)] { ShowCatalogueMarks(pictures); });
         // A reader of its own: the window's may change its file on a refresh.
         const DumpReader reader(path);
         std::size_t done = 0;
@@ -624,13 +567,15 @@ void TfExplorer::StartBackground()
                 if (stop.stop_requested())
                     return;
                 const std::int64_t end = std::min(to, at + DetectPiece + DetectOverlap);
-                Merge(best, DetectPicturesIn(
-                                at, end, MostCandidates,
-                                [&reader](std::int64_t position, std::span<std::uint8_t> out) {
-                                    const std::size_t got = reader.Read(position, out);
-                                    std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
-                                },
-                                nullptr));
+                MergeFinds(best,
+                           DetectPicturesIn(
+                               at, end, MostCandidates,
+                               [&reader](std::int64_t position, std::span<std::uint8_t> out) {
+                                   const std::size_t got = reader.Read(position, out);
+                                   std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), 0);
+                               },
+                               nullptr),
+                           MostCandidates);
                 looked += std::min(DetectPiece, to - at);
                 outbox.Post([this, best, looked, size] { CandidatesFound(best, looked, size); });
             }
