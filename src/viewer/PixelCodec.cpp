@@ -10,6 +10,10 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bitloom {
 namespace {
 
@@ -542,6 +546,81 @@ std::shared_ptr<const std::vector<Rgba>> WordTable(const PixelFormat& format, co
     return table;
 }
 
+// 16-bit pixels eight at a time in SSE2's 16-bit lanes, which every x86-64
+// processor has: each channel masked, shifted down and widened by the same
+// multiplication as DirectColours's tables, then the four channels
+// interleaved into Rgba's bytes. Needs no table and beats a lookup a pixel.
+// Elsewhere Draw draws none and the table below does the work.
+class WordLanes {
+public:
+#if defined(__SSE2__)
+    static constexpr bool Vector = true;
+
+    explicit WordLanes(const PixelFormat& format)
+        : swap_(format.byteOrder != ByteOrder::littleEndian), opaque_(format.channels.alpha == 0)
+    {
+        const ChannelMasks& c = format.channels;
+        const std::uint32_t masks[4] = {c.red, c.green, c.blue, c.alpha};
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::uint32_t mask = masks[lane] & 0xFFFFu;
+            const int bits = std::popcount(mask);
+            std::uint32_t times = 0;
+            int filled = 0;
+            while (bits > 0 && filled < 8) {
+                times = (times << bits) | 1;
+                filled += bits;
+            }
+            mask_[lane] = _mm_set1_epi16(static_cast<short>(mask));
+            times_[lane] = _mm_set1_epi16(static_cast<short>(times));
+            down_[lane] = _mm_cvtsi32_si128(bits > 0 ? std::countr_zero(mask) : 0);
+            widen_[lane] = _mm_cvtsi32_si128(std::max(0, filled - 8));
+        }
+    }
+
+    // Draws the first count / 8 * 8 pixels from p; returns how many.
+    std::int64_t Draw(const std::uint8_t* p, std::int64_t count, Rgba* out) const
+    {
+        const std::int64_t drawn = count / 8 * 8;
+        for (std::int64_t x = 0; x < drawn; x += 8, p += 16) {
+            __m128i word;
+            std::memcpy(&word, p, sizeof word);
+            if (swap_)
+                word = _mm_or_si128(_mm_slli_epi16(word, 8), _mm_srli_epi16(word, 8));
+            __m128i channel[4];
+            for (int lane = 0; lane < 4; ++lane) {
+                const __m128i value = _mm_srl_epi16(_mm_and_si128(word, mask_[lane]), down_[lane]);
+                channel[lane] = _mm_srl_epi16(_mm_mullo_epi16(value, times_[lane]), widen_[lane]);
+            }
+            if (opaque_)
+                channel[3] = _mm_set1_epi16(0xFF);
+            const __m128i redGreen = _mm_or_si128(channel[0], _mm_slli_epi16(channel[1], 8));
+            const __m128i blueAlpha = _mm_or_si128(channel[2], _mm_slli_epi16(channel[3], 8));
+            const __m128i low = _mm_unpacklo_epi16(redGreen, blueAlpha);
+            const __m128i high = _mm_unpackhi_epi16(redGreen, blueAlpha);
+            std::memcpy(static_cast<void*>(out + x), &low, sizeof low);
+            std::memcpy(static_cast<void*>(out + x + 4), &high, sizeof high);
+        }
+        return drawn;
+    }
+
+private:
+    __m128i mask_[4];
+    __m128i times_[4];
+    __m128i down_[4];
+    __m128i widen_[4];
+    bool swap_;
+    bool opaque_;
+#else
+    static constexpr bool Vector = false;
+
+    explicit WordLanes(const PixelFormat&) {}
+    std::int64_t Draw(const std::uint8_t*, std::int64_t, Rgba*) const
+    {
+        return 0;
+    }
+#endif
+};
+
 // 16-bit pixels of a large picture: one lookup a pixel.
 void WordTablePixels(const PixelFormat& format, const DirectColours& colours, std::span<const std::uint8_t> bytes,
                      std::int64_t strideBytes, const PictureSize& size, std::int64_t rows, std::span<Rgba> pixels,
@@ -608,6 +687,32 @@ void ShufflePixels(const std::uint8_t* p, std::int64_t count, Rgba* out)
         // A 3-byte pixel is read as 4 bytes but for the last, whose fourth may lie past the end.
         const std::int64_t wordReads = Bytes == 4 ? count : count - 1;
         std::int64_t x = 0;
+#if defined(__SSE2__)
+        // The same moves four pixels at a time, as SSE2 (every x86-64) makes
+        // them: a byte swap is a swap of the 16-bit halves and of their bytes;
+        // four 3-byte pixels are spread into four words first, each read with
+        // the byte after it as above (the 16 bytes loaded lie inside the row).
+        if constexpr (move.rotate >= 0) {
+            constexpr std::int64_t Step = std::int64_t{4} * Bytes;
+            for (; x + (Bytes == 4 ? 4 : 6) <= count; x += 4, p += Step) {
+                __m128i w;
+                std::memcpy(&w, p, sizeof w);
+                if constexpr (Bytes == 3)
+                    w = _mm_unpacklo_epi64(_mm_unpacklo_epi32(w, _mm_srli_si128(w, 3)),
+                                           _mm_unpacklo_epi32(_mm_srli_si128(w, 6), _mm_srli_si128(w, 9)));
+                if constexpr (move.swap) {
+                    w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xB1), 0xB1);
+                    w = _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));
+                }
+                if constexpr (move.rotate != 0)
+                    w = _mm_or_si128(_mm_srli_epi32(w, 8 * move.rotate), _mm_slli_epi32(w, 32 - 8 * move.rotate));
+                if constexpr (A < 0)
+                    w = _mm_or_si128(_mm_and_si128(w, _mm_set1_epi32(0x00FFFFFF)),
+                                     _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+                std::memcpy(static_cast<void*>(out + x), &w, sizeof w);
+            }
+        }
+#endif
         for (; x < wordReads; ++x, p += Bytes) {
             std::uint32_t w = 0;
             std::memcpy(&w, p, 4);
@@ -675,8 +780,9 @@ void DecodeWordRows(const PixelFormat& format, const PictureSize& size, const Co
     const auto available = static_cast<std::int64_t>(bytes.size());
     std::vector<std::uint32_t> row;
     std::int64_t y = 0;
+    const WordLanes lanes(format);
     // The table is kept once made: worth making for a picture of a quarter of its size.
-    if (wordBytes == 2 && direct.Usable() && PixelCount(size) >= (std::size_t{1} << 14)) {
+    if (!WordLanes::Vector && wordBytes == 2 && direct.Usable() && PixelCount(size) >= (std::size_t{1} << 14)) {
         // The rows that lie wholly inside bytes; the rest as below.
         const std::int64_t rowBytes = std::int64_t{2} * size.width;
         const std::int64_t whole =
@@ -695,7 +801,11 @@ void DecodeWordRows(const PixelFormat& format, const PictureSize& size, const Co
                 shuffle(p, inside, out);
             else
                 switch (wordBytes) {
-                case 2: DirectPixels<2>(direct, p, inside, out); break;
+                case 2: {
+                    const std::int64_t drawn = lanes.Draw(p, inside, out);
+                    DirectPixels<2>(direct, p + 2 * drawn, inside - drawn, out + drawn);
+                    break;
+                }
                 case 3: DirectPixels<3>(direct, p, inside, out); break;
                 default: DirectPixels<4>(direct, p, inside, out); break;
                 }
