@@ -7,8 +7,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -276,6 +274,29 @@ private:
     std::vector<Rgba> entries_;
 };
 
+// How a channel of n bits becomes 8: its bits repeated, which is a
+// multiplication by times (1 + 2^n + 2^2n ...) filling `filled` bits (8 or
+// more), of the channel's value shifted down by shift. All 0 for no channel.
+struct Widening {
+    std::uint32_t times = 0;
+    int filled = 0;
+    int shift = 0;
+};
+
+Widening WideningOf(std::uint32_t mask)
+{
+    Widening w;
+    const int bits = std::popcount(mask);
+    if (bits == 0)
+        return w;
+    while (w.filled < 8) {
+        w.times = (w.times << bits) | 1;
+        w.filled += bits;
+    }
+    w.shift = std::countr_zero(mask);
+    return w;
+}
+
 // The colours of direct pixels from the bytes as they lie in memory. Each
 // byte of a pixel adds its part of every channel, already widened (repeating
 // a channel's n bits is a multiplication by 1 + 2^n + 2^2n ..., which adds
@@ -297,20 +318,9 @@ public:
         if (!usable_ || !withTables)
             return;
         // Each lane's widening, worked out once for the 256 values of every byte.
-        std::uint32_t times[4] = {};
-        int filled[4] = {};
-        int shift[4] = {};
-        for (int lane = 0; lane < 4; ++lane) {
-            const std::uint32_t mask = masks[lane];
-            if (mask == 0)
-                continue;
-            const int bits = std::popcount(mask);
-            do {
-                times[lane] = (times[lane] << bits) | 1;
-                filled[lane] += bits;
-            } while (filled[lane] < 8);
-            shift[lane] = std::countr_zero(mask);
-        }
+        Widening widening[4];
+        for (int lane = 0; lane < 4; ++lane)
+            widening[lane] = WideningOf(masks[lane]);
         const bool little = format.byteOrder == ByteOrder::littleEndian;
         for (int m = 0; m < bytes_; ++m) {
             // Byte m in memory holds bits 8k to 8k + 7 of the pixel word.
@@ -319,8 +329,9 @@ public:
                 const std::uint32_t word = b << (8 * k);
                 std::uint64_t lanes = 0;
                 for (int lane = 0; lane < 4; ++lane) {
-                    const std::uint32_t v = (word & masks[lane]) >> shift[lane];
-                    lanes |= static_cast<std::uint64_t>((v * times[lane]) << (16 - filled[lane])) << (16 * lane);
+                    const Widening& w = widening[lane];
+                    const std::uint32_t v = (word & masks[lane]) >> w.shift;
+                    lanes |= static_cast<std::uint64_t>((v * w.times) << (16 - w.filled)) << (16 * lane);
                 }
                 table_[static_cast<std::size_t>(m)][b] = lanes;
             }
@@ -499,58 +510,11 @@ void DirectPixels(const DirectColours& colours, const std::uint8_t* p, std::int6
         colours.Draw<Bytes>(p, out + x);
 }
 
-// The colour of every pair of bytes of a 16-bit format, kept for the formats
-// drawn lately: making one costs as much as drawing a quarter of a screen, and
-// a window repaints the same format again and again. Shared between threads
-// (the previews of the candidates decode beside the window); each table is
-// read-only once made.
-std::shared_ptr<const std::vector<Rgba>> WordTable(const PixelFormat& format, const DirectColours& colours)
-{
-    struct Kept {
-        ChannelMasks channels;
-        ByteOrder byteOrder;
-        std::shared_ptr<const std::vector<Rgba>> table;
-    };
-    constexpr std::size_t MostKept = 8; // 256 KiB each
-    static std::mutex guard;
-    static std::vector<Kept> kept;
-    // The kept table of the format, moved to the front so that the one
-    // dropped is the one unused longest; null if none. Under the lock.
-    const auto find = [&]() -> std::shared_ptr<const std::vector<Rgba>> {
-        for (std::size_t i = 0; i < kept.size(); ++i)
-            if (kept[i].channels == format.channels && kept[i].byteOrder == format.byteOrder) {
-                std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
-                            kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-                return kept.front().table;
-            }
-        return nullptr;
-    };
-    {
-        const std::scoped_lock lock(guard);
-        if (auto table = find())
-            return table;
-    }
-    // Made outside the lock: another thread drawing another format need not wait.
-    auto table = std::make_shared<std::vector<Rgba>>(std::size_t{1} << 16);
-    for (unsigned second = 0; second < 256; ++second)
-        for (unsigned first = 0; first < 256; ++first) {
-            const std::uint8_t pair[2] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
-            colours.Draw<2>(pair, &(*table)[first | (second << 8)]);
-        }
-    const std::scoped_lock lock(guard);
-    if (auto made = find())
-        return made;
-    if (kept.size() == MostKept)
-        kept.pop_back();
-    kept.insert(kept.begin(), {format.channels, format.byteOrder, table});
-    return table;
-}
-
 // 16-bit pixels eight at a time in SSE2's 16-bit lanes, which every x86-64
 // processor has: each channel masked, shifted down and widened by the same
 // multiplication as DirectColours's tables, then the four channels
 // interleaved into Rgba's bytes. Needs no table and beats a lookup a pixel.
-// Elsewhere Draw draws none and the table below does the work.
+// Elsewhere Draw draws none and a table does the work.
 class WordLanes {
 public:
 #if defined(__SSE2__)
@@ -563,17 +527,11 @@ public:
         const std::uint32_t masks[4] = {c.red, c.green, c.blue, c.alpha};
         for (int lane = 0; lane < 4; ++lane) {
             const std::uint32_t mask = masks[lane] & 0xFFFFu;
-            const int bits = std::popcount(mask);
-            std::uint32_t times = 0;
-            int filled = 0;
-            while (bits > 0 && filled < 8) {
-                times = (times << bits) | 1;
-                filled += bits;
-            }
+            const Widening w = WideningOf(mask);
             mask_[lane] = _mm_set1_epi16(static_cast<short>(mask));
-            times_[lane] = _mm_set1_epi16(static_cast<short>(times));
-            down_[lane] = _mm_cvtsi32_si128(bits > 0 ? std::countr_zero(mask) : 0);
-            widen_[lane] = _mm_cvtsi32_si128(std::max(0, filled - 8));
+            times_[lane] = _mm_set1_epi16(static_cast<short>(w.times));
+            down_[lane] = _mm_cvtsi32_si128(w.shift);
+            widen_[lane] = _mm_cvtsi32_si128(std::max(0, w.filled - 8));
         }
     }
 
@@ -621,13 +579,17 @@ private:
 #endif
 };
 
-// 16-bit pixels of a large picture: one lookup a pixel.
-void WordTablePixels(const PixelFormat& format, const DirectColours& colours, std::span<const std::uint8_t> bytes,
-                     std::int64_t strideBytes, const PictureSize& size, std::int64_t rows, std::span<Rgba> pixels,
-                     std::int64_t outStride)
+// 16-bit pixels of a large picture without SSE2: the colour of every pair of
+// bytes made once, then one lookup a pixel.
+void WordTablePixels(const DirectColours& colours, std::span<const std::uint8_t> bytes, std::int64_t strideBytes,
+                     const PictureSize& size, std::int64_t rows, std::span<Rgba> pixels, std::int64_t outStride)
 {
-    const std::shared_ptr<const std::vector<Rgba>> kept = WordTable(format, colours);
-    const Rgba* const table = kept->data();
+    std::vector<Rgba> table(std::size_t{1} << 16);
+    for (unsigned second = 0; second < 256; ++second)
+        for (unsigned first = 0; first < 256; ++first) {
+            const std::uint8_t pair[2] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
+            colours.Draw<2>(pair, &table[first | (second << 8)]);
+        }
     const auto width = static_cast<std::size_t>(size.width);
     for (std::int64_t y = 0; y < rows; ++y) {
         const std::uint8_t* p = bytes.data() + y * strideBytes;
@@ -781,13 +743,13 @@ void DecodeWordRows(const PixelFormat& format, const PictureSize& size, const Co
     std::vector<std::uint32_t> row;
     std::int64_t y = 0;
     const WordLanes lanes(format);
-    // The table is kept once made: worth making for a picture of a quarter of its size.
-    if (!WordLanes::Vector && wordBytes == 2 && direct.Usable() && PixelCount(size) >= (std::size_t{1} << 14)) {
+    // The table costs as much as drawing 2^17 pixels without it.
+    if (!WordLanes::Vector && wordBytes == 2 && direct.Usable() && PixelCount(size) >= (std::size_t{1} << 17)) {
         // The rows that lie wholly inside bytes; the rest as below.
         const std::int64_t rowBytes = std::int64_t{2} * size.width;
         const std::int64_t whole =
             available < rowBytes ? 0 : std::min<std::int64_t>(size.height, (available - rowBytes) / strideBytes + 1);
-        WordTablePixels(format, direct, bytes, strideBytes, size, whole, pixels, outStride);
+        WordTablePixels(direct, bytes, strideBytes, size, whole, pixels, outStride);
         y = whole;
     }
     for (; y < size.height; ++y) {
