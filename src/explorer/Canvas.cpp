@@ -96,7 +96,18 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
     }
     const bool msbFirst = format.bitOrder == BitOrder::msbFirst;
     const std::int64_t stride = RowStrideBits(format, width);
-    const std::int64_t start = BitsOf(view.place);
+    const bool pages =
+        format.arrangement == PixelArrangement::pagesBit0Top || format.arrangement == PixelArrangement::pagesBit7Top;
+    const std::int64_t firstRow = std::max(0, pages ? area.firstRow / 8 * 8 : area.firstRow);
+    // Where row 0 of the area lies; whole planes count their rows from the view's place.
+    std::int64_t start = BitsOf(view.place);
+    switch (format.arrangement) {
+    case PixelArrangement::rows: start += firstRow * stride; break;
+    case PixelArrangement::planesByRow: start += firstRow * 2 * stride; break;
+    case PixelArrangement::planes: break;
+    case PixelArrangement::pagesBit0Top:
+    case PixelArrangement::pagesBit7Top: start += firstRow / 8 * stride; break;
+    }
     const int bpp = format.bitsPerPixel;
 
     // The shown bits of every row, gathered into a picture of `visible`
@@ -123,8 +134,9 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
             std::int64_t plane0 = start + r * 2 * stride;
             std::int64_t plane1 = plane0 + stride;
             if (whole) {
-                const std::int64_t band = start + (r / height) * 2 * stride * height;
-                plane0 = band + (r % height) * stride;
+                const std::int64_t row = firstRow + r;
+                const std::int64_t band = start + (row / height) * 2 * stride * height;
+                plane0 = band + (row % height) * stride;
                 plane1 = plane0 + stride * height;
             }
             pieces.push_back({plane0 + firstColumn, visible, 2 * r * outRow});
@@ -171,8 +183,6 @@ void CanvasRenderer::Render(const ExplorerView& view, const ByteSource& source, 
     // Whole rows whose strides are whole bytes: read and decoded a band at a
     // time, so the bytes read are still in the cache when they are decoded.
     const bool planeRows = format.arrangement == PixelArrangement::planesByRow;
-    const bool pages =
-        format.arrangement == PixelArrangement::pagesBit0Top || format.arrangement == PixelArrangement::pagesBit7Top;
     const std::int64_t unitBits = planeRows ? 2 * stride : stride; // the bits of one row, or of 8 for pages
     const std::int64_t rowsPerUnit = pages ? 8 : 1;
     if (little && direct && unitBits % 8 == 0 && high - low <= OneReadLimit) {

@@ -33,12 +33,15 @@ inline constexpr Argb BesideColour = 0xFFD4D0C8;
 std::vector<Rgba> PaletteOfView(const ExplorerView& view, const ByteSource& source);
 
 // The part of the long picture the canvas shows: columns x rows canvas pixels
-// starting at the picture's column firstColumn and its first row (the row at
-// view.place). Zoom is not applied here: one canvas pixel is one picture pixel.
+// starting at the picture's column firstColumn and its row firstRow (0 is the
+// row at view.place). Zoom is not applied here: one canvas pixel is one
+// picture pixel. The page formats keep 8 rows in a byte: for them firstRow is
+// taken as the multiple of 8 at or below it.
 struct CanvasArea {
     std::int32_t firstColumn = 0;
     std::int32_t columns = 0;
     std::int32_t rows = 0;
+    std::int32_t firstRow = 0;
 };
 
 // A stretch of the dump's bits that the renderer gathers at dstByte of the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,49 @@ TEST(Canvas, DrawsTheLongPictureAsTheCodecDecodesItInEveryFormatAndAtEveryBit)
             std::vector<Argb> canvas(13 * rows, 0);
             renderer.Render(view, source, {0, 13, rows}, canvas);
             EXPECT_EQ(canvas, ReferenceCanvas(view, dump, rows)) << name << " at " << place.byte << "." << place.bit;
+        }
+}
+
+// The window draws the canvas a band of rows at a time: bands from any first
+// row (a page's first for the page formats) make the canvas drawn at once,
+// also sideways and where the dump ends inside a band.
+TEST(Canvas, BandsFromAFirstRowMakeTheCanvasDrawnAtOnce)
+{
+    const std::vector<std::uint8_t> bytes = RandomBytes(600, 9);
+    CanvasRenderer renderer;
+    constexpr std::int32_t Columns = 9;
+    constexpr std::int32_t Rows = 40;
+    for (const std::string& name : EveryFormat())
+        for (const DumpPlace place : {DumpPlace{3, 0}, DumpPlace{1, 5}}) {
+            const ExplorerView view = ViewOf(name, 17, 5, place);
+            // A dump that ends about two thirds down the rows shown.
+            const PixelFormat format = FormatOf(name);
+            const bool pages = format.arrangement == PixelArrangement::pagesBit0Top ||
+                               format.arrangement == PixelArrangement::pagesBit7Top;
+            const bool planes = format.arrangement == PixelArrangement::planes ||
+                                format.arrangement == PixelArrangement::planesByRow;
+            const std::int64_t rowBits = RowStrideBits(format, view.width) * (planes ? 2 : 1) / (pages ? 8 : 1);
+            const std::vector<std::uint8_t> dump(bytes.begin(), bytes.begin() + 3 + rowBits * Rows * 2 / 3 / 8);
+            const MemoryBytes source(dump);
+            std::vector<Argb> whole(Columns * Rows, 0);
+            renderer.Render(view, source, {2, Columns, Rows}, whole);
+            ASSERT_NE(std::count(whole.begin(), whole.end(), NoDataColour), 0) << name << ": the dump ends in view";
+            for (const std::int32_t bandRows : {8, 16, 24}) {
+                std::vector<Argb> banded;
+                for (std::int32_t first = 0; first < Rows; first += bandRows) {
+                    const std::int32_t rows = std::min(bandRows, Rows - first);
+                    std::vector<Argb> band(Columns * rows, 0);
+                    renderer.Render(view, source, {2, Columns, rows, first}, band);
+                    banded.insert(banded.end(), band.begin(), band.end());
+                }
+                EXPECT_EQ(banded, whole) << name << " at " << place.byte << "." << place.bit << " in bands of "
+                                         << bandRows;
+            }
+            // A first row inside a page starts at the page's first row.
+            std::vector<Argb> band(Columns * 8, 0);
+            renderer.Render(view, source, {2, Columns, 8, 13}, band);
+            const auto from = whole.begin() + (pages ? 8 : 13) * Columns;
+            EXPECT_TRUE(std::equal(band.begin(), band.end(), from)) << name << " from row 13";
         }
 }
 
