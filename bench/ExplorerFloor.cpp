@@ -1,7 +1,8 @@
 // The dump explorer's canvas: a full repaint of 1,024 x 768 pixels at zoom 1
-// in every format of the table (read from a dump through DumpReader, decoded
-// by the renderer, painted as a QImage onto a window-sized image) against
-// the least the job needs: painting a prepared QImage of the same size. The
+// in every format of the table (the window's canvas widget painting itself
+// onto a window-sized image, each band read from a dump through DumpReader
+// and decoded by the renderer as the window has it done) against the least
+// the job needs: painting a prepared QImage of the same size. The
 // same for a change of the width by one and a scroll by a screen. And the
 // memory the explorer's core takes on a 5 GiB sparse dump against a 5 MiB one.
 
@@ -10,6 +11,7 @@
 #include "explorer/Canvas.h"
 #include "explorer/DumpReader.h"
 #include "explorer/Strip.h"
+#include "gui/explorer/ExplorerCanvas.h"
 #include "viewer/PixelFormat.h"
 
 #include <malloc.h>
@@ -73,19 +75,26 @@ QImage WindowImage()
     return target;
 }
 
-// Render and paint for every view make() gives, one a repaint.
+// A repaint of the canvas for every view make() gives: the window's canvas
+// given the view's rows to draw, as the window gives them, and painting itself.
 template <typename Make>
 void Repaint(benchmark::State& run, Make make)
 {
     const bitloom::DumpReader reader(Dump());
     bitloom::CanvasRenderer renderer;
-    std::vector<bitloom::Argb> canvas(CanvasPixels);
+    bitloom::ExplorerCanvas canvas;
+    canvas.resize(Columns, Rows);
     QImage target = WindowImage();
     std::int64_t i = 0;
     for (auto _ : run) {
-        renderer.Render(make(i++, reader.Size()), reader, {0, Columns, Rows}, canvas);
-        const QImage picture(reinterpret_cast<const uchar*>(canvas.data()), Columns, Rows, QImage::Format_RGB32);
-        Paint(target, picture);
+        const bitloom::ExplorerView view = make(i++, reader.Size());
+        canvas.SetPicture(QSize(Columns, Rows), 1, [&](int first, int rows, QImage& band) {
+            renderer.Render(
+                view, reader, {0, band.width(), rows, first},
+                std::span(reinterpret_cast<bitloom::Argb*>(band.bits()),
+                          static_cast<std::size_t>(band.width()) * static_cast<std::size_t>(band.height())));
+        });
+        canvas.render(&target, {}, {}, QWidget::DrawChildren);
         benchmark::DoNotOptimize(target.constBits());
     }
 }

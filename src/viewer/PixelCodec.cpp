@@ -801,7 +801,7 @@ std::int64_t PageRowLanes(const std::uint8_t* p, std::int64_t count, int shift, 
         const __m128i high = _mm_unpackhi_epi8(set, set);
         const __m128i masks[4] = {_mm_unpacklo_epi16(low, low), _mm_unpackhi_epi16(low, low),
                                   _mm_unpacklo_epi16(high, high), _mm_unpackhi_epi16(high, high)};
-        for (int i = 0; i < 4; ++i) {
+        for (std::int64_t i = 0; i < 4; ++i) {
             const __m128i four = _mm_xor_si128(zero, _mm_and_si128(change, masks[i]));
             std::memcpy(static_cast<void*>(out + x + 4 * i), &four, sizeof four);
         }

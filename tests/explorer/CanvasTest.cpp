@@ -120,8 +120,8 @@ TEST(Canvas, BandsFromAFirstRowMakeTheCanvasDrawnAtOnce)
             const PixelFormat format = FormatOf(name);
             const bool pages = format.arrangement == PixelArrangement::pagesBit0Top ||
                                format.arrangement == PixelArrangement::pagesBit7Top;
-            const bool planes = format.arrangement == PixelArrangement::planes ||
-                                format.arrangement == PixelArrangement::planesByRow;
+            const bool planes =
+                format.arrangement == PixelArrangement::planes || format.arrangement == PixelArrangement::planesByRow;
             const std::int64_t rowBits = RowStrideBits(format, view.width) * (planes ? 2 : 1) / (pages ? 8 : 1);
             const std::vector<std::uint8_t> dump(bytes.begin(), bytes.begin() + 3 + rowBits * Rows * 2 / 3 / 8);
             const MemoryBytes source(dump);

@@ -12,6 +12,16 @@ namespace {
 
 constexpr int WheelNotch = 120;
 
+// The bytes of a band: well inside a core's cache with the bytes it is drawn from.
+constexpr int BandBytes = 256 * 1024;
+
+// The rows of a band of pictures width pixels wide: a multiple of 8, since the
+// page formats keep 8 rows in a byte.
+int BandRows(int width)
+{
+    return std::max(8, BandBytes / (4 * std::max(1, width)) / 8 * 8);
+}
+
 } // namespace
 
 ExplorerCanvas::ExplorerCanvas(QWidget* parent) : QWidget(parent)
@@ -24,11 +34,21 @@ ExplorerCanvas::ExplorerCanvas(QWidget* parent) : QWidget(parent)
     setMinimumSize(64, 64);
 }
 
-void ExplorerCanvas::SetPicture(QImage picture, int zoom)
+void ExplorerCanvas::SetPicture(QSize size, int zoom, DrawRows draw)
 {
-    picture_ = std::move(picture);
+    size_ = draw && !size.isEmpty() ? size : QSize();
+    draw_ = std::move(draw);
     zoom_ = std::max(1, zoom);
     update();
+}
+
+QImage ExplorerCanvas::Picture() const
+{
+    if (size_.isEmpty())
+        return {};
+    QImage picture(size_, QImage::Format_RGB32);
+    draw_(0, size_.height(), picture);
+    return picture;
 }
 
 int ExplorerCanvas::ColumnsFor(int zoom) const
@@ -49,10 +69,10 @@ void ExplorerCanvas::SetNotice(const QString& text)
     update();
 }
 
-void ExplorerCanvas::paintEvent(QPaintEvent*)
+void ExplorerCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect shown(0, 0, picture_.width() * zoom_, picture_.height() * zoom_);
+    const QRect shown(0, 0, size_.width() * zoom_, size_.height() * zoom_);
     const QColor background = palette().color(QPalette::Window);
     // Only what the picture leaves uncovered gets the background.
     if (shown.width() < width())
@@ -60,13 +80,25 @@ void ExplorerCanvas::paintEvent(QPaintEvent*)
     if (shown.height() < height())
         painter.fillRect(QRect(0, shown.height(), std::min(width(), shown.width()), height() - shown.height()),
                          background);
-    if (!picture_.isNull()) {
+    if (!size_.isEmpty()) {
         // Without smoothing a scaled image is drawn by pixel replication.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (zoom_ == 1)
-            painter.drawImage(QPoint(0, 0), picture_);
-        else
-            painter.drawImage(shown, picture_);
+        const int bandRows = BandRows(size_.width());
+        if (band_.width() != size_.width() || band_.height() != bandRows)
+            band_ = QImage(size_.width(), bandRows, QImage::Format_RGB32);
+        const QRect dirty = event->rect();
+        for (int first = 0; first < size_.height(); first += bandRows) {
+            const int rows = std::min(bandRows, size_.height() - first);
+            const QRect target(0, first * zoom_, size_.width() * zoom_, rows * zoom_);
+            if (!target.intersects(dirty))
+                continue;
+            draw_(first, rows, band_);
+            const QRect source(0, 0, size_.width(), rows);
+            if (zoom_ == 1)
+                painter.drawImage(target.topLeft(), band_, source);
+            else
+                painter.drawImage(target, band_, source);
+        }
         if (zoom_ >= GridZoom) {
             painter.setPen(QColor(128, 128, 128, 90));
             for (int x = zoom_; x < std::min(shown.width(), width()); x += zoom_)
@@ -92,7 +124,7 @@ bool ExplorerCanvas::PixelAt(QPoint point, int& column, int& row) const
         return false;
     column = point.x() / zoom_;
     row = point.y() / zoom_;
-    return column < picture_.width() && row < picture_.height();
+    return column < size_.width() && row < size_.height();
 }
 
 void ExplorerCanvas::mouseMoveEvent(QMouseEvent* event)

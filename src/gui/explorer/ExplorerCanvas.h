@@ -3,13 +3,20 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 namespace bitloom {
 
-// The explorer's picture: the rendered rows shown from the top left corner,
-// each pixel repeated zoom times in both directions (never smoothed), with a
-// grid between the pixels where they are large enough to count. It says which
-// pixel the pointer is over and which one is clicked; what a pixel means is
-// the window's business.
+// The explorer's picture: its rows shown from the top left corner, each pixel
+// repeated zoom times in both directions (never smoothed), with a grid between
+// the pixels where they are large enough to count. It says which pixel the
+// pointer is over and which one is clicked; what a pixel means is the
+// window's business.
+//
+// The canvas keeps no picture: each paint has the window draw the rows it
+// needs a band at a time into one small image, which it paints while the
+// band is still in the processor's cache. Drawing a whole screen first and
+// painting it after moved every pixel through memory twice more.
 class ExplorerCanvas final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ExplorerCanvas)
@@ -20,8 +27,16 @@ public:
 
     explicit ExplorerCanvas(QWidget* parent = nullptr);
 
-    void SetPicture(QImage picture, int zoom);
-    const QImage& Picture() const { return picture_; }
+    // Draws rows [firstRow, firstRow + rows) of the picture into the top rows
+    // of band (QImage::Format_RGB32, as wide as the picture, rows or more
+    // high). firstRow is a multiple of 8.
+    using DrawRows = std::function<void(int firstRow, int rows, QImage& band)>;
+
+    // The picture to show: size pixels drawn by draw. An empty size shows none.
+    void SetPicture(QSize size, int zoom, DrawRows draw);
+    // The whole picture, drawn now.
+    QImage Picture() const;
+    QSize PictureSize() const { return size_; }
     int Zoom() const { return zoom_; }
 
     // The whole pixels the canvas shows at a zoom, across and down.
@@ -51,7 +66,9 @@ protected:
 private:
     bool PixelAt(QPoint point, int& column, int& row) const;
 
-    QImage picture_;
+    QSize size_;
+    DrawRows draw_;
+    QImage band_;
     int zoom_ = 1;
     QString notice_;
     int wheelAngle_ = 0;

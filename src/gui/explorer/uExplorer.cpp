@@ -700,16 +700,22 @@ void TfExplorer::Redraw()
 {
     firstColumn_ = std::clamp(firstColumn_, 0, std::max(0, view_.width - 1));
     if (!reader_) {
-        canvas_->SetPicture(QImage(), view_.zoom);
+        canvas_->SetPicture({}, view_.zoom, {});
     } else {
-        const int columns = std::min(view_.width - firstColumn_, canvas_->ColumnsFor(view_.zoom));
+        const int columns = std::max(1, std::min(view_.width - firstColumn_, canvas_->ColumnsFor(view_.zoom)));
         const int rows = canvas_->RowsFor(view_.zoom);
-        QImage image(std::max(1, columns), rows, QImage::Format_RGB32);
-        // QImage keeps 32-bit lines without padding: the buffer is columns x rows words.
-        renderer_.Render(view_, *reader_, {firstColumn_, image.width(), rows},
-                         std::span<Argb>(reinterpret_cast<Argb*>(image.bits()),
-                                         static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(rows)));
-        canvas_->SetPicture(std::move(image), view_.zoom);
+        // The canvas draws when it paints, from the dump as it is then.
+        canvas_->SetPicture(QSize(columns, rows), view_.zoom,
+                            [this, view = view_, firstColumn = firstColumn_](int first, int count, QImage& band) {
+                                // QImage keeps 32-bit lines without padding: a band is width x height words.
+                                const std::span<Argb> words(reinterpret_cast<Argb*>(band.bits()),
+                                                            static_cast<std::size_t>(band.width()) *
+                                                                static_cast<std::size_t>(band.height()));
+                                if (reader_)
+                                    renderer_.Render(view, *reader_, {firstColumn, band.width(), count, first}, words);
+                                else
+                                    std::fill(words.begin(), words.end(), NoDataColour);
+                            });
     }
     ShowFields();
     ShowScrollBars();

@@ -5,6 +5,7 @@
 #include "catalogue/PictureDescription.h"
 #include "explorer/Canvas.h"
 #include "gui/explorer/ExplorerFixture.h"
+#include "support/RandomBytes.h"
 #include "support/SyntheticDump.h"
 
 #include <QClipboard>
@@ -208,6 +209,38 @@ TEST_F(ExplorerTest, PointingReadsAPixelAndClickingMakesItTheCurrentPlace)
     // The strip: a click half way down goes half way into the dump.
     QTest::mouseClick(&strip(), Qt::LeftButton, {}, QPoint(strip().width() / 2, strip().height() / 2));
     EXPECT_NEAR(static_cast<double>(view().place.byte), 0x8000, (1 << 16) / static_cast<double>(strip().height()));
+    EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
+}
+
+// The canvas paints a band of rows at a time: what shows on the screen is the
+// picture drawn at once, across every band's edge, at zoom 1 and scaled.
+TEST_F(ExplorerTest, TheCanvasPaintsBandByBandThePictureDrawnAtOnce)
+{
+    WriteBytes(dir / "dump.bin", RandomBytes(1 << 20, 5));
+    OpenDump(dir / "dump.bin");
+    OpenExplorer();
+    explorer().resize(1200, 900);
+    QApplication::processEvents();
+    for (const char* format : {"rgb565le", "mono-pages", "i2-planar"})
+        for (const int zoom : {1, 3}) {
+            SCOPED_TRACE(std::string(format) + " at zoom " + std::to_string(zoom));
+            ExplorerView v = view();
+            v.place = {0x1003, 2};
+            v.format = format;
+            v.width = 1000;
+            v.height = 20;
+            v.zoom = zoom;
+            setView(v);
+            const QImage picture = canvas().Picture();
+            // More pixels than a band holds (256 KiB of them), however wide the canvas is.
+            ASSERT_GT(picture.height() * picture.width(), 64 * 1024);
+            const QImage shown = canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int wrong = 0;
+            for (int y = 0; y < picture.height() * zoom; ++y)
+                for (int x = 0; x < picture.width() * zoom; ++x)
+                    wrong += shown.pixel(x, y) != picture.pixel(x / zoom, y / zoom) ? 1 : 0;
+            EXPECT_EQ(wrong, 0);
+        }
     EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join("|").toStdString();
 }
 
