@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -511,48 +512,98 @@ void DirectPixels(const DirectColours& colours, const std::uint8_t* p, std::int6
 }
 
 // 16-bit pixels eight at a time in SSE2's 16-bit lanes, which every x86-64
-// processor has: each channel masked, shifted down and widened by the same
-// multiplication as DirectColours's tables, then the four channels
+// processor has: each channel masked and widened by one multiplication (the
+// same widening as DirectColours's tables), then the four channels
 // interleaved into Rgba's bytes. Needs no table and beats a lookup a pixel.
 // Elsewhere Draw draws none and a table does the work.
+//
+// A channel masked in place is v << s; its widened value is
+// v x times >> (filled - 8). Multiplied by times << (16 - s - filled), the low
+// half of the product holds it in its high byte (other bits below it);
+// multiplied by times << (24 - s - filled), the high half holds it in its low
+// byte. A channel that ends at bit 16 - filled + s or below takes the first,
+// any other the second: a channel of at most 8 bits always has one. Neither
+// needs a shift by a count in a register, which SSE2 does at twice the cost.
 class WordLanes {
 public:
 #if defined(__SSE2__)
     static constexpr bool Vector = true;
 
-    explicit WordLanes(const PixelFormat& format)
-        : swap_(format.byteOrder != ByteOrder::littleEndian), opaque_(format.channels.alpha == 0)
+    explicit WordLanes(const PixelFormat& format) : swap_(format.byteOrder != ByteOrder::littleEndian)
     {
         const ChannelMasks& c = format.channels;
         const std::uint32_t masks[4] = {c.red, c.green, c.blue, c.alpha};
+        int forms = c.alpha == 0 ? Opaque : 0;
         for (int lane = 0; lane < 4; ++lane) {
             const std::uint32_t mask = masks[lane] & 0xFFFFu;
             const Widening w = WideningOf(mask);
+            const int top = w.shift + w.filled;
+            const bool high = top <= 16;
+            const std::uint32_t times = high ? w.times << (16 - top) : w.times << std::max(0, 24 - top);
+            if (high)
+                forms |= 1 << lane;
             mask_[lane] = _mm_set1_epi16(static_cast<short>(mask));
-            times_[lane] = _mm_set1_epi16(static_cast<short>(w.times));
-            down_[lane] = _mm_cvtsi32_si128(w.shift);
-            widen_[lane] = _mm_cvtsi32_si128(std::max(0, w.filled - 8));
+            times_[lane] = _mm_set1_epi16(static_cast<short>(times));
         }
+        static const std::array<DrawFunction, 32> Draws = DrawsOf(std::make_index_sequence<32>());
+        draw_ = Draws[static_cast<std::size_t>(forms)];
     }
 
     // Draws the first count / 8 * 8 pixels from p; returns how many.
     std::int64_t Draw(const std::uint8_t* p, std::int64_t count, Rgba* out) const
     {
+        return draw_(*this, p, count, out);
+    }
+
+private:
+    static constexpr int Opaque = 16;
+    using DrawFunction = std::int64_t (*)(const WordLanes&, const std::uint8_t*, std::int64_t, Rgba*);
+
+    // The channel widened by times (masked by mask) into the lane's low byte
+    // (Low) or its high byte (!Low), with nothing else in the 16 bits, from
+    // the half of the product that holds it.
+    template <bool High, bool Low>
+    static __m128i Channel(__m128i word, __m128i mask, __m128i times)
+    {
+        const __m128i masked = _mm_and_si128(word, mask);
+        if constexpr (High) {
+            const __m128i product = _mm_mullo_epi16(masked, times);
+            if constexpr (Low)
+                return _mm_srli_epi16(product, 8);
+            else
+                return _mm_and_si128(product, _mm_set1_epi16(static_cast<short>(0xFF00)));
+        } else {
+            const __m128i product = _mm_mulhi_epu16(masked, times);
+            if constexpr (Low)
+                return product;
+            else
+                return _mm_slli_epi16(product, 8);
+        }
+    }
+
+    // Forms: bit lane set where that lane's channel is widened into the high
+    // byte; Opaque where the format has no alpha.
+    template <int Forms>
+    static std::int64_t DrawLanes(const WordLanes& lanes, const std::uint8_t* p, std::int64_t count, Rgba* out)
+    {
+        // In registers for the whole loop: the stores to out might otherwise
+        // be taken to change them.
+        const __m128i m0 = lanes.mask_[0], m1 = lanes.mask_[1], m2 = lanes.mask_[2], m3 = lanes.mask_[3];
+        const __m128i t0 = lanes.times_[0], t1 = lanes.times_[1], t2 = lanes.times_[2], t3 = lanes.times_[3];
+        const bool swap = lanes.swap_;
         const std::int64_t drawn = count / 8 * 8;
         for (std::int64_t x = 0; x < drawn; x += 8, p += 16) {
             __m128i word;
             std::memcpy(&word, p, sizeof word);
-            if (swap_)
+            if (swap)
                 word = _mm_or_si128(_mm_slli_epi16(word, 8), _mm_srli_epi16(word, 8));
-            __m128i channel[4];
-            for (int lane = 0; lane < 4; ++lane) {
-                const __m128i value = _mm_srl_epi16(_mm_and_si128(word, mask_[lane]), down_[lane]);
-                channel[lane] = _mm_srl_epi16(_mm_mullo_epi16(value, times_[lane]), widen_[lane]);
-            }
-            if (opaque_)
-                channel[3] = _mm_set1_epi16(0xFF);
-            const __m128i redGreen = _mm_or_si128(channel[0], _mm_slli_epi16(channel[1], 8));
-            const __m128i blueAlpha = _mm_or_si128(channel[2], _mm_slli_epi16(channel[3], 8));
+            const __m128i redGreen = _mm_or_si128(Channel<(Forms & 1) != 0, true>(word, m0, t0),
+                                                  Channel<(Forms & 2) != 0, false>(word, m1, t1));
+            __m128i blueAlpha = Channel<(Forms & 4) != 0, true>(word, m2, t2);
+            if constexpr ((Forms & Opaque) != 0)
+                blueAlpha = _mm_or_si128(blueAlpha, _mm_set1_epi16(static_cast<short>(0xFF00)));
+            else
+                blueAlpha = _mm_or_si128(blueAlpha, Channel<(Forms & 8) != 0, false>(word, m3, t3));
             const __m128i low = _mm_unpacklo_epi16(redGreen, blueAlpha);
             const __m128i high = _mm_unpackhi_epi16(redGreen, blueAlpha);
             std::memcpy(static_cast<void*>(out + x), &low, sizeof low);
@@ -561,13 +612,16 @@ public:
         return drawn;
     }
 
-private:
+    template <std::size_t... Forms>
+    static constexpr std::array<DrawFunction, sizeof...(Forms)> DrawsOf(std::index_sequence<Forms...>)
+    {
+        return {&DrawLanes<static_cast<int>(Forms)>...};
+    }
+
     __m128i mask_[4];
     __m128i times_[4];
-    __m128i down_[4];
-    __m128i widen_[4];
+    DrawFunction draw_;
     bool swap_;
-    bool opaque_;
 #else
     static constexpr bool Vector = false;
 
