@@ -445,12 +445,24 @@ private:
     std::vector<Rgba> table_;
 };
 
-// The pixels of count whole bytes, the count a byte known to the compiler.
-template <int PerByte>
-void CopyBytesPixels(const ByteColours& table, const std::uint8_t* bytes, std::int64_t count, Rgba* out)
+// The pixels of count whole bytes, byteAt(j) the j-th, the count a byte
+// known to the compiler, which then copies each byte's pixels in a move or two.
+template <int PerByte, typename ByteAt>
+void CopyBytesPixels(const ByteColours& table, std::int64_t count, Rgba* out, ByteAt byteAt)
 {
     for (std::int64_t j = 0; j < count; ++j, out += PerByte)
-        std::copy_n(table.Of(bytes[j]), PerByte, out);
+        std::copy_n(table.Of(byteAt(j)), PerByte, out);
+}
+
+template <typename ByteAt>
+void CopyBytesPixels(const ByteColours& table, std::int64_t count, Rgba* out, ByteAt byteAt)
+{
+    switch (table.PerByte()) {
+    case 1: CopyBytesPixels<1>(table, count, out, byteAt); break;
+    case 2: CopyBytesPixels<2>(table, count, out, byteAt); break;
+    case 4: CopyBytesPixels<4>(table, count, out, byteAt); break;
+    default: CopyBytesPixels<8>(table, count, out, byteAt); break;
+    }
 }
 
 // Rows of pixels of 1, 2, 4 or 8 bits: a row is read a whole byte at a time,
@@ -478,21 +490,17 @@ void DecodeNarrowRows(const PixelFormat& format, const PictureSize& size, const 
         const std::int64_t wholeInside = std::clamp<std::int64_t>(available - first - (s == 0 ? 0 : 1), 0, wholeInRow);
         std::int64_t x = 0;
         const std::uint8_t* p = data + (wholeInside > 0 ? first : 0);
-        if (s == 0) {
-            switch (perByte) {
-            case 1: CopyBytesPixels<1>(table, p, wholeInside, out); break;
-            case 2: CopyBytesPixels<2>(table, p, wholeInside, out); break;
-            case 4: CopyBytesPixels<4>(table, p, wholeInside, out); break;
-            default: CopyBytesPixels<8>(table, p, wholeInside, out); break;
-            }
-            x = wholeInside * perByte;
-        } else if (msbFirst) {
-            for (std::int64_t j = 0; j < wholeInside; ++j, x += perByte)
-                std::copy_n(table.Of(static_cast<std::uint8_t>((p[j] << s) | (p[j + 1] >> (8 - s)))), perByte, out + x);
-        } else {
-            for (std::int64_t j = 0; j < wholeInside; ++j, x += perByte)
-                std::copy_n(table.Of(static_cast<std::uint8_t>((p[j] >> s) | (p[j + 1] << (8 - s)))), perByte, out + x);
-        }
+        if (s == 0)
+            CopyBytesPixels(table, wholeInside, out, [p](std::int64_t j) { return p[j]; });
+        else if (msbFirst)
+            CopyBytesPixels(table, wholeInside, out, [p, s](std::int64_t j) {
+                return static_cast<std::uint8_t>((p[j] << s) | (p[j + 1] >> (8 - s)));
+            });
+        else
+            CopyBytesPixels(table, wholeInside, out, [p, s](std::int64_t j) {
+                return static_cast<std::uint8_t>((p[j] >> s) | (p[j + 1] << (8 - s)));
+            });
+        x = wholeInside * perByte;
         for (; x < width; ++x) {
             const std::int64_t bit = startBit + x * bpp;
             const std::int64_t byte = bit >> 3;
