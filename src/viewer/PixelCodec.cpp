@@ -11,7 +11,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
+
+#include <atomic>
 
 namespace bitloom {
 namespace {
@@ -691,6 +694,55 @@ constexpr WordMove WordMoveOf(int r, int g, int b, int a)
     return NoWordMove;
 }
 
+#if defined(__SSE2__)
+std::atomic<bool> extensionsAllowed{true};
+
+// Whether the processor has SSSE3, whose byte shuffle moves any bytes of 16
+// into any places in one instruction: every x86-64 made since about 2011,
+// not all before. Asked once.
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3") != 0;
+    return has && extensionsAllowed.load(std::memory_order_relaxed);
+}
+
+// The shuffle that takes the bytes of four pixels of Bytes bytes to Rgba's
+// order, alpha 0 where the format has none (index 0x80 gives 0).
+template <int Bytes, int R, int G, int B, int A>
+constexpr std::array<std::int8_t, 16> ShuffleOrder()
+{
+    std::array<std::int8_t, 16> order{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int first = Bytes * static_cast<int>(i);
+        order[4 * i] = static_cast<std::int8_t>(first + R);
+        order[4 * i + 1] = static_cast<std::int8_t>(first + G);
+        order[4 * i + 2] = static_cast<std::int8_t>(first + B);
+        order[4 * i + 3] = static_cast<std::int8_t>(A < 0 ? -128 : first + A);
+    }
+    return order;
+}
+
+// The first pixels of count, four at a time by SSSE3's byte shuffle; returns
+// how many. The 16 bytes loaded lie inside the pixels' bytes.
+template <int Bytes, int R, int G, int B, int A>
+[[gnu::target("ssse3")]] std::int64_t ShuffleLanes(const std::uint8_t* p, std::int64_t count, Rgba* out)
+{
+    static constexpr std::array<std::int8_t, 16> Order = ShuffleOrder<Bytes, R, G, B, A>();
+    __m128i order;
+    std::memcpy(&order, Order.data(), sizeof order);
+    const __m128i alpha = _mm_set1_epi32(A < 0 ? static_cast<int>(0xFF000000u) : 0);
+    std::int64_t x = 0;
+    constexpr std::int64_t Step = std::int64_t{4} * Bytes;
+    for (; x + (Bytes == 4 ? 4 : 6) <= count; x += 4, p += Step) {
+        __m128i w;
+        std::memcpy(&w, p, sizeof w);
+        w = _mm_or_si128(_mm_shuffle_epi8(w, order), alpha);
+        std::memcpy(static_cast<void*>(out + x), &w, sizeof w);
+    }
+    return x;
+}
+#endif
+
 template <int Bytes, int R, int G, int B, int A>
 void ShufflePixels(const std::uint8_t* p, std::int64_t count, Rgba* out)
 {
@@ -712,11 +764,15 @@ void ShufflePixels(const std::uint8_t* p, std::int64_t count, Rgba* out)
         const std::int64_t wordReads = Bytes == 4 ? count : count - 1;
         std::int64_t x = 0;
 #if defined(__SSE2__)
-        // The same moves four pixels at a time, as SSE2 (every x86-64) makes
-        // them: a byte swap is a swap of the 16-bit halves and of their bytes;
-        // four 3-byte pixels are spread into four words first, each read with
-        // the byte after it as above (the 16 bytes loaded lie inside the row).
-        if constexpr (move.rotate >= 0) {
+        // The same moves four pixels at a time: in one shuffle with SSSE3;
+        // else as SSE2 (every x86-64) makes them: a byte swap is a swap of the
+        // 16-bit halves and of their bytes; four 3-byte pixels are spread into
+        // four words first, each read with the byte after it as above (the 16
+        // bytes loaded lie inside the row).
+        if (HasSsse3()) {
+            x = ShuffleLanes<Bytes, R, G, B, A>(p, count, out);
+            p += x * Bytes;
+        } else if constexpr (move.rotate >= 0) {
             constexpr std::int64_t Step = std::int64_t{4} * Bytes;
             for (; x + (Bytes == 4 ? 4 : 6) <= count; x += 4, p += Step) {
                 __m128i w;
@@ -950,6 +1006,15 @@ void DecodePlanes(const PixelFormat& format, const PictureSize& size, const Colo
 }
 
 } // namespace
+
+void AllowProcessorExtensions(bool allow)
+{
+#if defined(__SSE2__)
+    extensionsAllowed.store(allow, std::memory_order_relaxed);
+#else
+    static_cast<void>(allow);
+#endif
+}
 
 std::int64_t RowStrideBits(const PixelFormat& format, std::int32_t width)
 {

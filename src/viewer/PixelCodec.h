@@ -25,6 +25,11 @@ std::span<const std::uint8_t> BytesFrom(std::span<const std::uint8_t> bytes, std
 // function below holds width x height values.
 std::int64_t PictureBytes(const PixelFormat& format, const PictureSize& size);
 
+// Whether the codec may use instructions of the processor beyond the x86-64
+// baseline (SSSE3) where it has them: yes unless told otherwise. For tests
+// of the baseline's own path on a processor that has more.
+void AllowProcessorExtensions(bool allow);
+
 // The bits from the start of one row to the next: of the picture for rows, of
 // one plane for planes (whole bytes), of one page row of bytes for pages.
 std::int64_t RowStrideBits(const PixelFormat& format, std::int32_t width);

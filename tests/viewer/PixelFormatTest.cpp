@@ -473,6 +473,32 @@ namespace {
 // Rows many bytes long, starting inside a byte or on one, and pictures large
 // enough for the decoder's tables of whole bytes and 16-bit words; a palette
 // shorter than the indices, whose missing entries draw black.
+// Where the processor has more than the x86-64 baseline the codec takes its
+// faster path; the baseline's own must draw the same.
+TEST(PixelFormatTest, WithoutProcessorExtensionsEveryFormatDecodesAsTheReferenceDoes)
+{
+    struct Baseline {
+        Baseline() { AllowProcessorExtensions(false); }
+        ~Baseline() { AllowProcessorExtensions(true); }
+        Baseline(const Baseline&) = delete;
+        Baseline& operator=(const Baseline&) = delete;
+    } baseline;
+    unsigned seed = 700;
+    for (const auto& [name, format] : EveryFormat())
+        for (const auto& [width, height] : {std::pair{61, 3}, std::pair{257, 2}}) {
+            SCOPED_TRACE(name + " " + std::to_string(width) + "x" + std::to_string(height));
+            const PictureSize size{width, height, width};
+            const auto count = static_cast<std::size_t>(PictureBytes(format, size));
+            const std::vector<std::uint8_t> bytes = RandomBytes(count + 3, ++seed);
+            const std::vector<Rgba> palette = DefaultPalette(format);
+            for (const std::size_t have : {count + 3, count / 2 + 1}) {
+                const std::span<const std::uint8_t> part(bytes.data(), have);
+                EXPECT_EQ(DecodePixels(format, size, palette, part), reference::Decode(format, size, palette, part))
+                    << have << " bytes";
+            }
+        }
+}
+
 TEST(PixelFormatTest, LargePicturesAndShortPalettesDecodeAsTheReferenceDoes)
 {
     constexpr std::pair<std::int32_t, std::int32_t> Large[] = {{61, 7}, {100, 5}, {257, 3}, {1030, 2}};
