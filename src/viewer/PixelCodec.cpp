@@ -11,6 +11,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -18,6 +19,30 @@
 
 namespace bitloom {
 namespace {
+
+#if defined(__SSE2__)
+std::atomic<bool> extensionsAllowed{true};
+
+// Whether the processor has SSSE3, whose byte shuffle moves any bytes of 16
+// into any places in one instruction: every x86-64 made since about 2011,
+// not all before. Asked once.
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3") != 0;
+    return has && extensionsAllowed.load(std::memory_order_relaxed);
+}
+
+// Whether the processor has AVX2, whose lanes hold twice SSE2's. Not taken on
+// Windows, where GCC keeps the stack aligned for SSE's 16 bytes but not for
+// AVX's 32.
+#if !defined(_WIN32)
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has && extensionsAllowed.load(std::memory_order_relaxed);
+}
+#endif
+#endif
 
 constexpr std::uint32_t LowBits(int bits)
 {
@@ -558,6 +583,11 @@ public:
         }
         static const std::array<DrawFunction, 32> Draws = DrawsOf(std::make_index_sequence<32>());
         draw_ = Draws[static_cast<std::size_t>(forms)];
+#if !defined(_WIN32)
+        static const std::array<DrawFunction, 32> Draws256 = Draws256Of(std::make_index_sequence<32>());
+        if (HasAvx2())
+            draw_ = Draws256[static_cast<std::size_t>(forms)];
+#endif
     }
 
     // Draws the first count / 8 * 8 pixels from p; returns how many.
@@ -623,11 +653,78 @@ private:
         return drawn;
     }
 
+#if !defined(_WIN32)
+    // The same sixteen pixels at a time in AVX2's lanes, which unpack within
+    // their 128-bit halves: the halves are put back in order before the stores.
+    template <bool High, bool Low>
+    [[gnu::target("avx2")]] static __m256i Channel256(__m256i word, __m256i mask, __m256i times)
+    {
+        const __m256i masked = _mm256_and_si256(word, mask);
+        if constexpr (High) {
+            const __m256i product = _mm256_mullo_epi16(masked, times);
+            if constexpr (Low)
+                return _mm256_srli_epi16(product, 8);
+            else
+                return _mm256_and_si256(product, _mm256_set1_epi16(static_cast<short>(0xFF00)));
+        } else {
+            const __m256i product = _mm256_mulhi_epu16(masked, times);
+            if constexpr (Low)
+                return product;
+            else
+                return _mm256_slli_epi16(product, 8);
+        }
+    }
+
+    template <int Forms>
+    [[gnu::target("avx2")]] static std::int64_t DrawLanes256(const WordLanes& lanes, const std::uint8_t* p,
+                                                             std::int64_t count, Rgba* out)
+    {
+        const __m256i m0 = _mm256_broadcastsi128_si256(lanes.mask_[0]);
+        const __m256i m1 = _mm256_broadcastsi128_si256(lanes.mask_[1]);
+        const __m256i m2 = _mm256_broadcastsi128_si256(lanes.mask_[2]);
+        const __m256i m3 = _mm256_broadcastsi128_si256(lanes.mask_[3]);
+        const __m256i t0 = _mm256_broadcastsi128_si256(lanes.times_[0]);
+        const __m256i t1 = _mm256_broadcastsi128_si256(lanes.times_[1]);
+        const __m256i t2 = _mm256_broadcastsi128_si256(lanes.times_[2]);
+        const __m256i t3 = _mm256_broadcastsi128_si256(lanes.times_[3]);
+        const bool swap = lanes.swap_;
+        const std::int64_t drawn = count / 16 * 16;
+        for (std::int64_t x = 0; x < drawn; x += 16, p += 32) {
+            __m256i word;
+            std::memcpy(&word, p, sizeof word);
+            if (swap)
+                word = _mm256_or_si256(_mm256_slli_epi16(word, 8), _mm256_srli_epi16(word, 8));
+            const __m256i redGreen = _mm256_or_si256(Channel256<(Forms & 1) != 0, true>(word, m0, t0),
+                                                     Channel256<(Forms & 2) != 0, false>(word, m1, t1));
+            __m256i blueAlpha = Channel256<(Forms & 4) != 0, true>(word, m2, t2);
+            if constexpr ((Forms & Opaque) != 0)
+                blueAlpha = _mm256_or_si256(blueAlpha, _mm256_set1_epi16(static_cast<short>(0xFF00)));
+            else
+                blueAlpha = _mm256_or_si256(blueAlpha, Channel256<(Forms & 8) != 0, false>(word, m3, t3));
+            const __m256i low = _mm256_unpacklo_epi16(redGreen, blueAlpha);  // pixels 0-3 and 8-11
+            const __m256i high = _mm256_unpackhi_epi16(redGreen, blueAlpha); // pixels 4-7 and 12-15
+            const __m256i first = _mm256_permute2x128_si256(low, high, 0x20);
+            const __m256i second = _mm256_permute2x128_si256(low, high, 0x31);
+            std::memcpy(static_cast<void*>(out + x), &first, sizeof first);
+            std::memcpy(static_cast<void*>(out + x + 8), &second, sizeof second);
+        }
+        return drawn;
+    }
+#endif
+
     template <std::size_t... Forms>
     static constexpr std::array<DrawFunction, sizeof...(Forms)> DrawsOf(std::index_sequence<Forms...>)
     {
         return {&DrawLanes<static_cast<int>(Forms)>...};
     }
+
+#if !defined(_WIN32)
+    template <std::size_t... Forms>
+    static constexpr std::array<DrawFunction, sizeof...(Forms)> Draws256Of(std::index_sequence<Forms...>)
+    {
+        return {&DrawLanes256<static_cast<int>(Forms)>...};
+    }
+#endif
 
     __m128i mask_[4];
     __m128i times_[4];
@@ -695,17 +792,6 @@ constexpr WordMove WordMoveOf(int r, int g, int b, int a)
 }
 
 #if defined(__SSE2__)
-std::atomic<bool> extensionsAllowed{true};
-
-// Whether the processor has SSSE3, whose byte shuffle moves any bytes of 16
-// into any places in one instruction: every x86-64 made since about 2011,
-// not all before. Asked once.
-bool HasSsse3()
-{
-    static const bool has = __builtin_cpu_supports("ssse3") != 0;
-    return has && extensionsAllowed.load(std::memory_order_relaxed);
-}
-
 // The shuffle that takes the bytes of four pixels of Bytes bytes to Rgba's
 // order, alpha 0 where the format has none (index 0x80 gives 0).
 template <int Bytes, int R, int G, int B, int A>
