@@ -109,7 +109,7 @@ TEST(Canvas, DrawsTheLongPictureAsTheCodecDecodesItInEveryFormatAndAtEveryBit)
 // also sideways and where the dump ends inside a band.
 TEST(Canvas, BandsFromAFirstRowMakeTheCanvasDrawnAtOnce)
 {
-    const std::vector<std::uint8_t> bytes = RandomBytes(600, 9);
+    const std::vector<std::uint8_t> bytes = RandomBytes(4096, 9);
     CanvasRenderer renderer;
     constexpr std::int32_t Columns = 9;
     constexpr std::int32_t Rows = 40;
@@ -123,7 +123,9 @@ TEST(Canvas, BandsFromAFirstRowMakeTheCanvasDrawnAtOnce)
             const bool planes =
                 format.arrangement == PixelArrangement::planes || format.arrangement == PixelArrangement::planesByRow;
             const std::int64_t rowBits = RowStrideBits(format, view.width) * (planes ? 2 : 1) / (pages ? 8 : 1);
-            const std::vector<std::uint8_t> dump(bytes.begin(), bytes.begin() + 3 + rowBits * Rows * 2 / 3 / 8);
+            const std::int64_t dumpBytes = 3 + rowBits * Rows * 2 / 3 / 8;
+            ASSERT_LE(dumpBytes, static_cast<std::int64_t>(bytes.size())) << name;
+            const std::vector<std::uint8_t> dump(bytes.begin(), bytes.begin() + dumpBytes);
             const MemoryBytes source(dump);
             std::vector<Argb> whole(Columns * Rows, 0);
             renderer.Render(view, source, {2, Columns, Rows}, whole);
