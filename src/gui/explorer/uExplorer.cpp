@@ -705,17 +705,28 @@ void TfExplorer::Redraw()
         const int columns = std::max(1, std::min(view_.width - firstColumn_, canvas_->ColumnsFor(view_.zoom)));
         const int rows = canvas_->RowsFor(view_.zoom);
         // The canvas draws when it paints, from the dump as it is then.
-        canvas_->SetPicture(QSize(columns, rows), view_.zoom,
-                            [this, view = view_, firstColumn = firstColumn_](int first, int count, QImage& band) {
-                                // QImage keeps 32-bit lines without padding: a band is width x height words.
-                                const std::span<Argb> words(reinterpret_cast<Argb*>(band.bits()),
-                                                            static_cast<std::size_t>(band.width()) *
-                                                                static_cast<std::size_t>(band.height()));
-                                if (reader_)
-                                    renderer_.Render(view, *reader_, {firstColumn, band.width(), count, first}, words);
-                                else
-                                    std::fill(words.begin(), words.end(), NoDataColour);
-                            });
+        canvas_->SetPicture(
+            QSize(columns, rows), view_.zoom,
+            [this, view = view_, firstColumn = firstColumn_](int first, int count, QImage& band) {
+                // QImage keeps 32-bit lines without padding: a band is width x height words.
+                const std::span<Argb> words(reinterpret_cast<Argb*>(band.bits()),
+                                            static_cast<std::size_t>(band.width()) *
+                                                static_cast<std::size_t>(band.height()));
+                if (!reader_) {
+                    std::fill(words.begin(), words.end(), NoDataColour);
+                    return;
+                }
+                // A paint must not throw: a read that fails leaves the band as
+                // "no data" and says why below the canvas once the paint is over.
+                try {
+                    renderer_.Render(view, *reader_, {firstColumn, band.width(), count, first}, words);
+                } catch (const std::exception& e) {
+                    std::fill(words.begin(), words.end(), NoDataColour);
+                    const QString text = QStringLiteral("Дамп не читается: %1").arg(QString::fromUtf8(e.what()));
+                    QMetaObject::invokeMethod(
+                        message_, [label = message_, text] { label->setText(text); }, Qt::QueuedConnection);
+                }
+            });
     }
     ShowFields();
     ShowScrollBars();
